@@ -19,7 +19,8 @@ void CLinkInbox::StatusCallback(void* context, const std::uint8_t* bytes, std::u
     inbox->Deliver(inbox->statuses_, WM_LINK_STATUS, bytes, length);
 }
 
-void CLinkInbox::Deliver(RecordQueue& queue, unsigned message, const std::uint8_t* bytes, std::uint32_t length) {
+void CLinkInbox::Deliver(RecordQueue& queue, unsigned message, const std::uint8_t* bytes,
+                         std::uint32_t length) {
     if (bytes == nullptr || length == 0)
         return;
     std::lock_guard guard(lock_);

@@ -1,5 +1,5 @@
-#include "link/LinkInbox.h"
 #include "link/RecordQueue.h"
+#include "link/LinkInbox.h"
 #include "platform/Wnd.h"
 
 #include <QCoreApplication>
@@ -11,7 +11,9 @@
 
 namespace {
 
-const std::uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+const std::uint8_t* Bytes(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 std::string Text(const RecordQueue::Slot* slot) {
     return slot ? std::string(reinterpret_cast<const char*>(slot->bytes), slot->length) : "<none>";
 }

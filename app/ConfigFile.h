@@ -1,0 +1,62 @@
+#pragma once
+// The settings object: the one VedAruConfig record of the program and the file that stores it.
+//
+// A load is OpenFile(1), ReadRecord, CloseFile; a save is OpenFile(0), WriteRecord, CloseFile.
+// A save goes to a temporary file in the same folder that CloseFile renames over the settings
+// file only once a whole block was written, so a program that dies mid-save leaves the previous
+// file intact instead of a truncated one.
+
+#include "app/VedAruConfig.h"
+
+#include <string>
+
+class CConfigFile {
+public:
+    static constexpr const char* kFileName = "VedAruConfig.cfg";
+    static constexpr std::size_t kFileSize = 665;
+    static constexpr std::size_t kRecordFolderMax = 259; // characters, plus the terminating zero
+
+    // folder: where the settings file lives, ending with a separator; empty means the
+    // executable's folder.
+    explicit CConfigFile(std::string folder = {});
+    ~CConfigFile();
+    CConfigFile(const CConfigFile&) = delete;
+    CConfigFile& operator=(const CConfigFile&) = delete;
+
+    VedAruConfig& Record() { return record_; }
+    const VedAruConfig& Record() const { return record_; }
+
+    // The folder of the running executable, ending with its separator.
+    static std::string ProgramFolder();
+    std::string FilePath() const;
+
+    // Mode 0: open for writing (a whole new block replaces the file at CloseFile). Mode 1: open
+    // for reading, creating the file with the defaults first when it cannot be opened. Any other
+    // mode opens nothing. Closes an open file first. True when a file is open.
+    bool OpenFile(int mode);
+    // Loads the record from one whole 665-byte block; otherwise sets the record to zeros.
+    bool ReadRecord();
+    // Writes one 665-byte block: the leading word, then the record.
+    bool WriteRecord();
+    // True when no file is open afterwards.
+    bool CloseFile();
+    void SetDefaults();
+
+    // Whole-record load and save as every user of the settings does them.
+    bool Load();
+    bool Save();
+
+    // The record folder as text, and set from text (cut to 259 characters).
+    std::string RecordFolder() const;
+    void SetRecordFolder(const std::string& folder);
+
+private:
+    enum class OpenMode { None, Read, Write };
+    void CloseHandle();
+
+    std::string folder_;
+    VedAruConfig record_{};
+    int fd_ = -1;
+    OpenMode mode_ = OpenMode::None;
+    bool wholeBlockWritten_ = false;
+};

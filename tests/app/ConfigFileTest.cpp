@@ -1,0 +1,249 @@
+#include "app/ConfigFile.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vesk-config-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = std::string(pattern) + "/";
+    }
+    void TearDown() override {
+        std::remove(Path().c_str());
+        std::remove((Path() + ".saving").c_str());
+        ::rmdir(folder_.c_str());
+    }
+    std::string Path() const { return folder_ + CConfigFile::kFileName; }
+    Bytes ReadFile() const {
+        std::ifstream in(Path(), std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+    void WriteFile(const Bytes& bytes) const {
+        std::ofstream out(Path(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    static std::uint32_t U32At(const Bytes& b, std::size_t offset) {
+        return b[offset] | b[offset + 1] << 8 | b[offset + 2] << 16 |
+               static_cast<std::uint32_t>(b[offset + 3]) << 24;
+    }
+
+    std::string folder_;
+};
+
+// Every non-zero default of a new settings file, by FILE offset (record offset + 4), written out
+// here independently of the record's declaration.
+struct DefaultWord {
+    std::size_t fileOffset;
+    std::uint32_t value;
+};
+const DefaultWord kDefaultWords[] = {
+    {44, 100},
+    {48, 100}, // console left, top
+    {180, 0x0000FF},
+    {184, 0x00FF00},
+    {188, 0xFF0000}, // graph 1 colours
+    {196, 0x0000FF},
+    {200, 0x00FF00},
+    {204, 0xFF0000}, // graph 2 colours
+    {208, 0x373737},
+    {212, 0x00E2E7},
+    {216, 0xFFFFFF},
+    {220, 0xFFFFFF}, // graph 1
+    {224, 0x373737},
+    {228, 0x00E2E7},
+    {232, 0xFFFFFF},
+    {236, 0xFFFFFF}, // graph 2
+    {240, 15},
+    {244, 15}, // graph scales
+    {256, 400},
+    {260, 300}, // reserved
+    {272, 200},
+    {276, 200}, // depth window corner
+    {280, 0xC81919},
+    {284, 0x0000FF},
+    {288, 0xFFFFFF},
+    {292, 0xFFFFFF}, // depth colours
+    {296, 0xBEBEBE},
+    {300, 0x82C814},        //
+    {341, 10},              // health check interval
+    {345, 0x7F000001},      // PLC address
+    {349, kDefaultPlcPort}, // PLC port
+    {365, 10},
+    {369, 200},
+    {373, 100}, // refresh s, MB, overlap
+};
+
+TEST_F(ConfigFileTest, FirstLoadCreatesTheDefaultFileByteForByte) {
+    CConfigFile config(folder_);
+    ASSERT_TRUE(config.Load());
+
+    const Bytes file = ReadFile();
+    ASSERT_EQ(file.size(), 665u);
+    EXPECT_EQ(file[0], 0xC0);
+    EXPECT_EQ(file[1], 0xB1);
+    EXPECT_EQ(file[2], 0x42);
+    EXPECT_EQ(file[3], 0x00);
+
+    Bytes expected(665, 0);
+    std::memcpy(expected.data(), file.data(), 4);
+    for (const auto& w : kDefaultWords)
+        for (int i = 0; i < 4; ++i)
+            expected[w.fileOffset + i] = static_cast<unsigned char>(w.value >> (8 * i));
+    const char folder[] = "C:\\DatastoreVesk";
+    std::memcpy(expected.data() + 377, folder, sizeof folder - 1);
+
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(file[i], expected[i]) << "file offset " << i;
+
+    // The record in memory is what was read back.
+    EXPECT_EQ(config.Record().plcAddress, 0x7F000001u);
+    EXPECT_EQ(config.RecordFolder(), "C:\\DatastoreVesk");
+    EXPECT_FALSE(::access((Path() + ".saving").c_str(), F_OK) == 0);
+}
+
+TEST_F(ConfigFileTest, FileShorterThanOneBlockGivesAllZeros) {
+    WriteFile(Bytes(100, 0x5A));
+    CConfigFile config(folder_);
+    config.SetDefaults();
+    EXPECT_FALSE(config.Load());
+    const auto& r = config.Record();
+    EXPECT_EQ(r.plcAddress, 0u);
+    EXPECT_EQ(r.plcPort, 0u);
+    EXPECT_EQ(config.RecordFolder(), "");
+    const VedAruConfig zero{};
+    EXPECT_EQ(std::memcmp(&r, &zero, sizeof r), 0);
+    // The short file is left as it was until the next save.
+    EXPECT_EQ(ReadFile().size(), 100u);
+}
+
+TEST_F(ConfigFileTest, LongerFileIsReadByItsFirstBlockAndTheLeadingWordIsIgnored) {
+    Bytes bytes(900, 0xEE);
+    for (std::size_t i = 0; i < 665; ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7);
+    bytes[0] = bytes[1] = bytes[2] = bytes[3] = 0xFF;
+    WriteFile(bytes);
+
+    CConfigFile config(folder_);
+    ASSERT_TRUE(config.Load());
+    const auto* raw = reinterpret_cast<const unsigned char*>(&config.Record());
+    for (std::size_t i = 0; i < sizeof(VedAruConfig); ++i)
+        ASSERT_EQ(raw[i], static_cast<unsigned char>((i + 4) * 7)) << "record offset " << i;
+}
+
+TEST_F(ConfigFileTest, SaveWritesTheLeadingWordAndTheRecordAtTheirOffsets) {
+    CConfigFile config(folder_);
+    config.SetDefaults();
+    auto& r = config.Record();
+    r.plcPort = 0x01020304;
+    r.autoHealthCheck = 1;
+    r.positionFormat = 0xA1B2C3D4;
+    r.hfWaterfall.left = -5;
+    r.sbpPingPeriod = 1.5f;
+    r.sbpGainIndex = 7;
+    ASSERT_TRUE(config.Save());
+
+    const Bytes file = ReadFile();
+    ASSERT_EQ(file.size(), 665u);
+    EXPECT_EQ(U32At(file, 0), 0x0042B1C0u);
+    EXPECT_EQ(U32At(file, 349), 0x01020304u);
+    EXPECT_EQ(file[336], 1);
+    EXPECT_EQ(U32At(file, 337), 0xA1B2C3D4u); // odd offset, packed
+    EXPECT_EQ(U32At(file, 56), 0xFFFFFFFBu);
+    float f;
+    std::memcpy(&f, file.data() + 653, 4);
+    EXPECT_EQ(f, 1.5f);
+    EXPECT_EQ(U32At(file, 661), 7u);
+
+    CConfigFile again(folder_);
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(std::memcmp(&again.Record(), &r, sizeof r), 0);
+}
+
+TEST_F(ConfigFileTest, OpenModes) {
+    CConfigFile config(folder_);
+    EXPECT_FALSE(config.OpenFile(2));
+    EXPECT_FALSE(config.OpenFile(-1));
+    EXPECT_TRUE(config.CloseFile());
+    // Reading through a file opened for writing gives zeros.
+    config.SetDefaults();
+    ASSERT_TRUE(config.OpenFile(0));
+    EXPECT_FALSE(config.ReadRecord());
+    EXPECT_EQ(config.Record().plcPort, 0u);
+    EXPECT_TRUE(config.CloseFile());
+    // Writing without an open file fails.
+    EXPECT_FALSE(config.WriteRecord());
+}
+
+TEST_F(ConfigFileTest, ADeathMidSaveLeavesThePreviousFileWhole) {
+    {
+        CConfigFile config(folder_);
+        ASSERT_TRUE(config.Load()); // creates the defaults
+    }
+    const Bytes before = ReadFile();
+    {
+        CConfigFile config(folder_);
+        config.Record().plcPort = 1234;
+        ASSERT_TRUE(config.OpenFile(0));
+        // The program dies here: the block is never written, the handle never closed by us.
+        // (The destructor closes it, as the kernel would, without a whole block.)
+    }
+    EXPECT_EQ(ReadFile(), before);
+
+    // A stale temporary file from an earlier death does not disturb the next load or save.
+    WriteFile(before);
+    {
+        std::ofstream stale(Path() + ".saving", std::ios::binary);
+        stale << "half";
+    }
+    CConfigFile config(folder_);
+    ASSERT_TRUE(config.Load());
+    config.Record().plcPort = 4321;
+    ASSERT_TRUE(config.Save());
+    EXPECT_EQ(U32At(ReadFile(), 349), 4321u);
+    EXPECT_EQ(ReadFile().size(), 665u);
+}
+
+TEST_F(ConfigFileTest, UnwritableFolderLeavesTheRecordUnchangedAndSavesDoNothing) {
+    CConfigFile config("/proc/vesk-no-such-folder/");
+    config.SetDefaults();
+    config.Record().plcPort = 99;
+    EXPECT_FALSE(config.Load());
+    EXPECT_EQ(config.Record().plcPort, 99u);
+    EXPECT_FALSE(config.Save());
+}
+
+TEST_F(ConfigFileTest, RecordFolderKeepsAtMost259CharactersAndItsZero) {
+    CConfigFile config(folder_);
+    config.SetRecordFolder(std::string(300, 'x'));
+    EXPECT_EQ(config.RecordFolder(), std::string(259, 'x'));
+    EXPECT_EQ(config.Record().recordFolder[259], '\0');
+    config.SetRecordFolder("D:\\Logs");
+    EXPECT_EQ(config.RecordFolder(), "D:\\Logs");
+    EXPECT_EQ(config.Record().recordFolder[7], '\0');
+    // A file whose folder field has no terminating zero is read without running past it.
+    std::memset(config.Record().recordFolder, 'y', sizeof config.Record().recordFolder);
+    EXPECT_EQ(config.RecordFolder(), std::string(260, 'y'));
+}
+
+TEST(ConfigFilePaths, ProgramFolderEndsWithItsSeparator) {
+    const std::string folder = CConfigFile::ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    CConfigFile config;
+    EXPECT_EQ(config.FilePath(), folder + "VedAruConfig.cfg");
+}
+
+} // namespace
