@@ -1,0 +1,57 @@
+// fuzz-links: ruskel
+// CZorvStatus::Decode on arbitrary bytes. Input: one options byte (bit 0: skip the checksums),
+// then the bytes to decode, ending where libFuzzer's buffer ends. One decoder serves every input,
+// as the console's does, so what one message leaves behind meets the next.
+
+#include "ruskel/ZorvEncode.h"
+#include "ruskel/ZorvStatus.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static CZorvStatus status;
+    if (size < 1 || size - 1 > UINT32_MAX)
+        return 0;
+    const bool skipChecksum = (data[0] & 1) != 0;
+    const std::uint8_t* bytes = data + 1;
+    const auto length = static_cast<std::uint32_t>(size - 1);
+
+    tagEMESSAGETYPE type{};
+    tagEMODE mode{};
+    int value = 0;
+    if (!status.Decode(bytes, length, skipChecksum, &type, &mode, &value)) {
+        if (status.MessageLength() != 0 || status.Message()[0] != '\0')
+            __builtin_trap();
+        return 0;
+    }
+    const std::uint32_t textLength = status.MessageLength();
+    if (textLength + ruskel::kHeaderSize + ruskel::kStatusFixedSize != length ||
+        std::strlen(status.Message()) > textLength || status.Message()[textLength] != '\0')
+        __builtin_trap();
+
+    const tagRECORDHEADERZORV* header = nullptr;
+    const std::uint8_t* payload = nullptr;
+    std::uint32_t payloadLength = 0;
+    if (!status.DecodeRecord(bytes, length, skipChecksum, &header, &payload, &payloadLength) ||
+        header->RecordType != ruskel::kRecordStatus)
+        __builtin_trap();
+
+    if (!skipChecksum && header->Reserved30 == 0 && header->Reserved36 == 0 && header->Reserved42 == 0) {
+        const ruskel::StatusMessage message{type,
+                                            mode,
+                                            value,
+                                            std::string_view(status.Message(), textLength),
+                                            header->Sonar,
+                                            header->Sequence,
+                                            header->RecordTime};
+        std::vector<std::uint8_t> again;
+        if (!ruskel::EncodeStatus(message, again) || again.size() != length ||
+            !std::equal(again.begin(), again.end(), bytes))
+            __builtin_trap();
+    }
+    return 0;
+}
