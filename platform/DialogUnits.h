@@ -1,0 +1,35 @@
+#pragma once
+// Dialog units and the dialog fonts. The templates are laid out in the base units of MS Sans
+// Serif 8 at 96 dpi: 1 unit is 6/4 px across and 13/8 px down, rounded to the nearest pixel as
+// the templates' original dialog manager does. The Windows faces the templates name are drawn
+// with their metric twins from fonts-liberation2.
+
+#include <QFont>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// number * numerator / denominator through 64 bits, rounded to the nearest integer with halves
+// away from zero. A zero denominator gives -1.
+int MulDiv(int number, int numerator, int denominator);
+
+// Each coordinate is converted on its own (x and width separately), so a control's size does
+// not depend on where it sits.
+int DialogUnitsToPixelsX(int units);
+int DialogUnitsToPixelsY(int units);
+QSize MapDialogSize(const QSize& units);
+QRect MapDialogRect(const QRect& units);
+
+// Points at 96 dpi to pixels, as the dialog fonts are made (8 pt gives 11 px).
+int PointsToPixels(int points);
+
+// Registers "MS Sans Serif" and "Arial" as "Liberation Sans" with Qt's font substitution. The
+// font helpers below call it; calling it again does nothing.
+void RegisterFontSubstitutions();
+
+// The default font of every template control: MS Sans Serif 8.
+QFont DialogFont();
+// A face at a point size of 96 dpi, or at a pixel height. Sizes are set in pixels, so text
+// measures the same on every screen.
+QFont MakeFont(const QString& face, int pointSize, bool bold = false);
+QFont MakePixelFont(const QString& face, int pixelHeight, bool bold = false);

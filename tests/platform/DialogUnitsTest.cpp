@@ -1,0 +1,61 @@
+#include "platform/DialogUnits.h"
+
+#include <QFontInfo>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DialogUnits, MulDivRoundsHalvesAwayFromZero) {
+    struct Case {
+        int number, numerator, denominator, expected;
+    };
+    const Case cases[] = {
+        {7, 6, 4, 11},            // 10.5 rounds up
+        {5, 6, 4, 8},             // 7.5
+        {-7, 6, 4, -11},          // -10.5 rounds away from zero
+        {7, -6, 4, -11},          //
+        {7, 6, -4, -11},          //
+        {39, 13, 8, 63},          // 63.375 rounds down
+        {331, 13, 8, 538},        // 537.875 rounds up
+        {0, 13, 8, 0},            //
+        {1 << 30, 4, 8, 1 << 29}, // the product needs 33 bits
+        {5, 6, 0, -1},            // no denominator
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.expected)
+            << c.number << " * " << c.numerator << " / " << c.denominator;
+    }
+}
+
+TEST(DialogUnits, EachCoordinateIsConvertedOnItsOwn) {
+    // x and width round separately, so the width of a control does not depend on its place.
+    EXPECT_EQ(MapDialogRect(QRect(7, 213, 331, 203)), QRect(11, 346, 497, 330));
+    EXPECT_EQ(MapDialogRect(QRect(8, 7, 41, 34)), QRect(12, 11, 62, 55));
+    EXPECT_EQ(MapDialogSize(QSize(345, 454)), QSize(518, 738));
+    EXPECT_EQ(DialogUnitsToPixelsX(4), 6);
+    EXPECT_EQ(DialogUnitsToPixelsY(8), 13);
+}
+
+TEST(DialogUnits, WindowsFacesAreDrawnWithLiberationSans) {
+    const QFont dialog = DialogFont();
+    EXPECT_EQ(dialog.pixelSize(), 11); // 8 pt at 96 dpi
+    EXPECT_EQ(QFontInfo(dialog).family(), QStringLiteral("Liberation Sans"));
+
+    const QFont arial = MakeFont(QStringLiteral("Arial"), 12, true);
+    EXPECT_EQ(arial.pixelSize(), 16);
+    EXPECT_TRUE(arial.bold());
+    EXPECT_EQ(QFontInfo(arial).family(), QStringLiteral("Liberation Sans"));
+
+    EXPECT_EQ(MakePixelFont(QStringLiteral("MS Sans Serif"), 20).pixelSize(), 20);
+    // Qt keeps substitutes in lower case.
+    EXPECT_TRUE(QFont::substitutes(QStringLiteral("MS Sans Serif"))
+                    .contains(QStringLiteral("Liberation Sans"), Qt::CaseInsensitive));
+    RegisterFontSubstitutions(); // again: no second entry
+    EXPECT_EQ(QFont::substitutes(QStringLiteral("Arial"))
+                  .filter(QStringLiteral("Liberation Sans"), Qt::CaseInsensitive)
+                  .size(),
+              1);
+}
+
+} // namespace
