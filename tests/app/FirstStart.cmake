@@ -1,0 +1,21 @@
+# Starts a copy of the executable in an empty folder, offscreen, for a few seconds, and checks
+# that it created its settings file beside itself with the right size and leading word.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${EXE} DESTINATION ${WORK})
+get_filename_component(name ${EXE} NAME)
+execute_process(COMMAND timeout 4 ${WORK}/${name} WORKING_DIRECTORY /
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+if(NOT rc EQUAL 124)
+    message(FATAL_ERROR "the console ended by itself (exit ${rc}) instead of running until stopped")
+endif()
+set(cfg ${WORK}/VedAruConfig.cfg)
+if(NOT EXISTS ${cfg})
+    message(FATAL_ERROR "no settings file beside the executable")
+endif()
+file(SIZE ${cfg} size)
+file(READ ${cfg} head LIMIT 4 HEX)
+if(NOT size EQUAL 665 OR NOT head STREQUAL "c0b14200")
+    message(FATAL_ERROR "settings file has size ${size} and leading word ${head}")
+endif()
+file(REMOVE_RECURSE ${WORK})
