@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class CConfigFile;
+struct SonarCaptionInfo;
 
 class IConsole {
 public:
@@ -52,6 +53,9 @@ public:
     virtual void RaiseAlarmIndicator() = 0;
     virtual void LowerAlarmIndicator() = 0;
     virtual void ResetAlarmIndicator() = 0;
+
+    // Retitles a sonar window through the display launcher (the profiler page sets its caption).
+    virtual void SetSonarCaption(int channel, const SonarCaptionInfo& info) = 0;
 
     // The one settings object of the program.
     virtual CConfigFile& Settings() = 0;
