@@ -86,6 +86,8 @@ const DefaultWord kDefaultWords[] = {
     {373, 100}, // refresh s, MB, overlap
 };
 
+// Fields of the packed record are compared through a unary + so that no reference is bound to a
+// misaligned field.
 TEST_F(ConfigFileTest, FirstLoadCreatesTheDefaultFileByteForByte) {
     CConfigFile config(folder_);
     ASSERT_TRUE(config.Load());
@@ -109,7 +111,7 @@ TEST_F(ConfigFileTest, FirstLoadCreatesTheDefaultFileByteForByte) {
         EXPECT_EQ(file[i], expected[i]) << "file offset " << i;
 
     // The record in memory is what was read back.
-    EXPECT_EQ(config.Record().plcAddress, 0x7F000001u);
+    EXPECT_EQ(+config.Record().plcAddress, 0x7F000001u);
     EXPECT_EQ(config.RecordFolder(), "C:\\DatastoreVesk");
     EXPECT_FALSE(::access((Path() + ".saving").c_str(), F_OK) == 0);
 }
@@ -120,8 +122,8 @@ TEST_F(ConfigFileTest, FileShorterThanOneBlockGivesAllZeros) {
     config.SetDefaults();
     EXPECT_FALSE(config.Load());
     const auto& r = config.Record();
-    EXPECT_EQ(r.plcAddress, 0u);
-    EXPECT_EQ(r.plcPort, 0u);
+    EXPECT_EQ(+r.plcAddress, 0u);
+    EXPECT_EQ(+r.plcPort, 0u);
     EXPECT_EQ(config.RecordFolder(), "");
     const VedAruConfig zero{};
     EXPECT_EQ(std::memcmp(&r, &zero, sizeof r), 0);
@@ -181,7 +183,7 @@ TEST_F(ConfigFileTest, OpenModes) {
     config.SetDefaults();
     ASSERT_TRUE(config.OpenFile(0));
     EXPECT_FALSE(config.ReadRecord());
-    EXPECT_EQ(config.Record().plcPort, 0u);
+    EXPECT_EQ(+config.Record().plcPort, 0u);
     EXPECT_TRUE(config.CloseFile());
     // Writing without an open file fails.
     EXPECT_FALSE(config.WriteRecord());
@@ -221,7 +223,7 @@ TEST_F(ConfigFileTest, UnwritableFolderLeavesTheRecordUnchangedAndSavesDoNothing
     config.SetDefaults();
     config.Record().plcPort = 99;
     EXPECT_FALSE(config.Load());
-    EXPECT_EQ(config.Record().plcPort, 99u);
+    EXPECT_EQ(+config.Record().plcPort, 99u);
     EXPECT_FALSE(config.Save());
 }
 
