@@ -1,0 +1,25 @@
+#pragma once
+// Turns a record folder named over the network (a Windows path such as "C:\DatastoreVesk") into
+// a relative folder under the simulator's data root, refusing anything that could lead out of it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesksim {
+
+inline constexpr std::size_t kMaxRemoteFolder = 259; // the console's own limit
+inline constexpr std::size_t kMaxFolderDepth = 16;
+inline constexpr std::size_t kMaxComponent = 255;
+
+// Backslashes and slashes both separate. A leading drive ("C:") and leading separators are
+// dropped, "." and empty components are dropped. Refused, with the reason in *why: "..", control
+// characters (NUL included), characters Windows forbids in names (< > : " | ? *), components
+// made only of dots or ending in a blank or a dot, over-long texts or components, more than
+// kMaxFolderDepth levels. An empty result names the data root itself.
+bool MapRemoteFolder(std::string_view remote, std::vector<std::string>& components, std::string* why);
+
+// "DatastoreVesk/Survey 12", or "" for the root.
+std::string JoinFolder(const std::vector<std::string>& components);
+
+} // namespace vesksim

@@ -1,0 +1,275 @@
+#include "sim/Seafloor.h"
+
+#include "sim/Random.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace vesksim {
+
+namespace {
+
+// Salts that keep the fields apart although they share one seed.
+enum Salt : std::uint64_t {
+    kSaltBroad = 0x100,
+    kSaltRelief = 0x200,
+    kSaltKind = 0x300,
+    kSaltRippleAngle = 0x400,
+    kSaltRipplePhase = 0x500,
+    kSaltRippleStrength = 0x600,
+    kSaltMud = 0x700,
+    kSaltRock = 0x800,
+    kSaltFine = 0x900,
+    kSaltObjects = 0xA00,
+    kSaltLayers = 0xB00,
+    kSaltBuried = 0xC00,
+};
+
+double Smoothstep(double edge0, double edge1, double x) {
+    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+// Squared distance from a point to a segment.
+double SegmentDistance2(double pn, double pe, double n0, double e0, double n1, double e1) {
+    const double dn = n1 - n0;
+    const double de = e1 - e0;
+    const double len2 = dn * dn + de * de;
+    double t = len2 > 0 ? ((pn - n0) * dn + (pe - e0) * de) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double qn = n0 + t * dn - pn;
+    const double qe = e0 + t * de - pe;
+    return qn * qn + qe * qe;
+}
+
+} // namespace
+
+CSeafloor::CSeafloor(std::uint64_t seed, Landmarks landmarks)
+    : seed_(seed), landmarks_(std::move(landmarks)) {
+    for (auto& object : landmarks_.objects) {
+        object.radius = 0.5 * std::hypot(object.length, object.width);
+    }
+}
+
+double CSeafloor::SmoothDepth(double north, double east) const {
+    const double regional = 46.0 + 0.012 * east + 0.005 * north;
+    const double broad = 7.0 * (FractalNoise(seed_ + kSaltBroad, north / 520.0, east / 520.0, 3) - 0.5);
+    return regional + broad;
+}
+
+double CSeafloor::Depth(double north, double east) const {
+    const double relief = 0.6 * (FractalNoise(seed_ + kSaltRelief, north / 16.0, east / 16.0, 2) - 0.5);
+    return SmoothDepth(north, east) + relief;
+}
+
+SeabedKind CSeafloor::KindAt(double north, double east) const {
+    const double t = FractalNoise(seed_ + kSaltKind, north / 240.0, east / 240.0, 4);
+    SeabedKind kind;
+    kind.rock = Smoothstep(0.665, 0.705, t);
+    kind.mud = Smoothstep(0.42, 0.38, t);
+    kind.rippleAngle = 0.6 + 0.6 * (ValueNoise(seed_ + kSaltRippleAngle, north / 380.0, east / 380.0) - 0.5);
+    return kind;
+}
+
+double CSeafloor::Reflectivity(double north, double east, const SeabedKind& kind) const {
+    const double sandWeight = std::max(0.0, 1.0 - kind.rock - kind.mud);
+    double value = 0;
+    if (sandWeight > 0) {
+        // Sand ripples: crests about a metre apart that wander, fork and fade, the sum of two
+        // trains a little apart in direction.
+        const double c0 = std::cos(kind.rippleAngle);
+        const double s0 = std::sin(kind.rippleAngle);
+        const double c1 = std::cos(kind.rippleAngle + 0.35);
+        const double s1 = std::sin(kind.rippleAngle + 0.35);
+        const double wander = 9.0 * FractalNoise(seed_ + kSaltRipplePhase, north / 9.0, east / 9.0, 2);
+        const double wave0 = 2 * std::numbers::pi * (north * c0 + east * s0) / 1.15 + wander;
+        const double wave1 = 2 * std::numbers::pi * (north * c1 + east * s1) / 0.95 + 0.7 * wander;
+        const double strength = std::max(
+            0.0,
+            0.05 + 0.4 * (FractalNoise(seed_ + kSaltRippleStrength, north / 45.0, east / 45.0, 2) - 0.3));
+        const double ripple = 0.65 * std::sin(wave0) + 0.35 * std::sin(wave1);
+        value += sandWeight * 0.55 * (1.0 + strength * ripple);
+    }
+    if (kind.mud > 0) {
+        value += kind.mud * (0.2 + 0.06 * ValueNoise(seed_ + kSaltMud, north / 9.0, east / 9.0));
+    }
+    if (kind.rock > 0) {
+        // Blocky, high-contrast outcrop.
+        const double f = FractalNoise(seed_ + kSaltRock, north / 3.5, east / 3.5, 3);
+        value += kind.rock * (0.3 + 2.2 * f * f);
+    }
+    const double patches = 0.8 + 0.4 * FractalNoise(seed_ + kSaltFine + 1, north / 14.0, east / 14.0, 2);
+    const double fine = 0.86 + 0.28 * ValueNoise(seed_ + kSaltFine, north / 0.8, east / 0.8);
+    return value * patches * fine;
+}
+
+void CSeafloor::CellObjects(std::int64_t cellNorth, std::int64_t cellEast,
+                            std::vector<SeabedObject>& out) const {
+    CRandom rng(Hash(seed_ + kSaltObjects, static_cast<std::uint64_t>(cellNorth),
+                     static_cast<std::uint64_t>(cellEast)));
+    const double n0 = static_cast<double>(cellNorth) * kCellSize;
+    const double e0 = static_cast<double>(cellEast) * kCellSize;
+    auto boulder = [&](double n, double e) {
+        SeabedObject b;
+        b.kind = SeabedObject::Boulder;
+        b.north = n;
+        b.east = e;
+        b.length = b.width = 0.7 + 2.8 * std::pow(rng.Unit(), 2.0);
+        b.height = b.length * rng.Uniform(0.35, 0.6);
+        b.radius = 0.5 * b.length;
+        out.push_back(b);
+    };
+    const int scattered = rng.Between(4, 14);
+    for (int i = 0; i < scattered; ++i) {
+        boulder(n0 + rng.Uniform(0, kCellSize), e0 + rng.Uniform(0, kCellSize));
+    }
+    if (rng.Unit() < 0.5) {
+        // A boulder field: a glacial drop of stones.
+        const double cn = n0 + rng.Uniform(20, kCellSize - 20);
+        const double ce = e0 + rng.Uniform(20, kCellSize - 20);
+        const int count = rng.Between(10, 30);
+        for (int i = 0; i < count; ++i) {
+            const double a = rng.Uniform(0, 2 * std::numbers::pi);
+            const double r = 18.0 * std::sqrt(rng.Unit());
+            boulder(cn + r * std::cos(a), ce + r * std::sin(a));
+        }
+    }
+    if (rng.Unit() < 0.12) {
+        SeabedObject w;
+        w.kind = SeabedObject::Wreck;
+        w.north = n0 + rng.Uniform(30, kCellSize - 30);
+        w.east = e0 + rng.Uniform(30, kCellSize - 30);
+        w.length = rng.Uniform(22, 55);
+        w.width = w.length * rng.Uniform(0.16, 0.24);
+        w.height = rng.Uniform(3, 6.5);
+        w.azimuth = rng.Uniform(0, std::numbers::pi);
+        w.radius = 0.5 * std::hypot(w.length, w.width);
+        out.push_back(w);
+    }
+}
+
+void CSeafloor::ObjectsNear(double n0, double e0, double n1, double e1, double margin,
+                            std::vector<SeabedObject>& out) const {
+    out.clear();
+    // Objects reach at most half a wreck length out of their cell.
+    const double reach = margin + 40.0;
+    const auto cn0 = static_cast<std::int64_t>(std::floor((std::min(n0, n1) - reach) / kCellSize));
+    const auto cn1 = static_cast<std::int64_t>(std::floor((std::max(n0, n1) + reach) / kCellSize));
+    const auto ce0 = static_cast<std::int64_t>(std::floor((std::min(e0, e1) - reach) / kCellSize));
+    const auto ce1 = static_cast<std::int64_t>(std::floor((std::max(e0, e1) + reach) / kCellSize));
+    for (std::int64_t cn = cn0; cn <= cn1; ++cn) {
+        for (std::int64_t ce = ce0; ce <= ce1; ++ce) {
+            CellObjects(cn, ce, out);
+        }
+    }
+    out.insert(out.end(), landmarks_.objects.begin(), landmarks_.objects.end());
+    std::erase_if(out, [&](const SeabedObject& o) {
+        const double r = o.radius + margin;
+        return SegmentDistance2(o.north, o.east, n0, e0, n1, e1) > r * r;
+    });
+}
+
+double CSeafloor::HeightOf(const SeabedObject& o, double north, double east) {
+    const double dn = north - o.north;
+    const double de = east - o.east;
+    if (dn * dn + de * de > o.radius * o.radius) {
+        return 0;
+    }
+    if (o.kind == SeabedObject::Boulder) {
+        const double q = (dn * dn + de * de) / (o.radius * o.radius);
+        return o.height * std::sqrt(std::max(0.0, 1.0 - q));
+    }
+    const double along = dn * std::cos(o.azimuth) + de * std::sin(o.azimuth);
+    const double across = -dn * std::sin(o.azimuth) + de * std::cos(o.azimuth);
+    const double half = 0.5 * o.length;
+    if (std::abs(along) >= half) {
+        return 0;
+    }
+    // Hull narrowing to a bow at +along and a blunt stern.
+    const double bow = std::clamp((half - along) / (0.25 * o.length), 0.0, 1.0);
+    const double stern = std::clamp((along + half) / (0.06 * o.length), 0.0, 1.0);
+    const double beam = 0.5 * o.width * std::sqrt(bow) * std::min(1.0, 0.6 + 0.4 * stern);
+    if (std::abs(across) >= beam) {
+        return 0;
+    }
+    const double q = across / beam;
+    double h = 0.55 * o.height * std::sqrt(1.0 - q * q);
+    // Superstructure aft of amidships.
+    if (along > -0.3 * half && along < 0.15 * half && std::abs(across) < 0.3 * o.width) {
+        h = std::max(h, o.height);
+    }
+    return h;
+}
+
+double CSeafloor::ObjectHeight(const std::vector<SeabedObject>& candidates, double north, double east) {
+    double h = 0;
+    for (const auto& o : candidates) {
+        h = std::max(h, HeightOf(o, north, east));
+    }
+    return h;
+}
+
+void CSeafloor::LayersAt(double north, double east, double depths[kLayerCount],
+                         double strengths[kLayerCount]) const {
+    static constexpr double kThickness[kLayerCount] = {1.4, 2.4, 3.6, 5.5};
+    static constexpr double kStrength[kLayerCount] = {0.5, 0.36, 0.42, 0.55};
+    double depth = 0;
+    for (int k = 0; k < kLayerCount; ++k) {
+        const auto salt = seed_ + kSaltLayers + static_cast<std::uint64_t>(k) * 17;
+        double thickness = kThickness[k] * (0.45 + 1.1 * ValueNoise(salt, north / 260.0, east / 260.0));
+        if (k == 1) {
+            // This layer pinches out now and then.
+            thickness *= std::clamp(2.2 * ValueNoise(salt + 5, north / 400.0, east / 400.0) - 0.4, 0.05, 1.3);
+        }
+        depth += thickness;
+        depths[k] = depth;
+        strengths[k] = kStrength[k] * (0.6 + 0.8 * ValueNoise(salt + 9, north / 90.0, east / 90.0));
+    }
+}
+
+void CSeafloor::BuriedNear(double north, double east, double radius, std::vector<BuriedObject>& out) const {
+    out.clear();
+    const auto cn0 = static_cast<std::int64_t>(std::floor((north - radius) / kBuriedCellSize));
+    const auto cn1 = static_cast<std::int64_t>(std::floor((north + radius) / kBuriedCellSize));
+    const auto ce0 = static_cast<std::int64_t>(std::floor((east - radius) / kBuriedCellSize));
+    const auto ce1 = static_cast<std::int64_t>(std::floor((east + radius) / kBuriedCellSize));
+    for (std::int64_t cn = cn0; cn <= cn1; ++cn) {
+        for (std::int64_t ce = ce0; ce <= ce1; ++ce) {
+            CRandom rng(
+                Hash(seed_ + kSaltBuried, static_cast<std::uint64_t>(cn), static_cast<std::uint64_t>(ce)));
+            const int count = rng.Unit() < 0.3 ? 1 : 0;
+            for (int i = 0; i < count; ++i) {
+                BuriedObject b;
+                b.north = (static_cast<double>(cn) + rng.Unit()) * kBuriedCellSize;
+                b.east = (static_cast<double>(ce) + rng.Unit()) * kBuriedCellSize;
+                b.depthBelowSeabed = rng.Uniform(1.0, 6.0);
+                b.strength = rng.Uniform(0.5, 1.1);
+                const double dn = b.north - north;
+                const double de = b.east - east;
+                if (dn * dn + de * de <= radius * radius) {
+                    out.push_back(b);
+                }
+            }
+        }
+    }
+    for (const auto& pipe : landmarks_.pipes) {
+        // Nearest point of the line to (north, east).
+        const double un = std::cos(pipe.azimuth);
+        const double ue = std::sin(pipe.azimuth);
+        const double t = (north - pipe.north) * un + (east - pipe.east) * ue;
+        BuriedObject b;
+        b.north = pipe.north + t * un;
+        b.east = pipe.east + t * ue;
+        b.depthBelowSeabed = pipe.depthBelowSeabed;
+        b.strength = pipe.strength;
+        const double dn = b.north - north;
+        const double de = b.east - east;
+        if (dn * dn + de * de <= radius * radius) {
+            out.push_back(b);
+        }
+    }
+}
+
+} // namespace vesksim

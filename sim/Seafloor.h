@@ -1,0 +1,101 @@
+#pragma once
+// The simulated survey area: water depth, what the seabed is made of, objects lying on it and the
+// layers under it. Every field is a deterministic function of the seed and of the position, in
+// metres north and east of the survey origin, so the same spot looks the same on every ping, on
+// every line that passes it and in every run with that seed.
+
+#include <cstdint>
+#include <vector>
+
+namespace vesksim {
+
+// Coarse description of the seabed at one spot; slow to vary, so the sonar models evaluate it on
+// a coarse grid along each ping and interpolate.
+struct SeabedKind {
+    double rock = 0;        // 0..1, weight of rock outcrop
+    double mud = 0;         // 0..1, weight of soft mud
+    double rippleAngle = 0; // direction of the sand-ripple wave vector, radians from north
+};
+
+// Something standing on the seabed. A wreck is a long box with a raised superstructure; a
+// boulder a low dome.
+struct SeabedObject {
+    enum Kind { Boulder, Wreck } kind = Boulder;
+    double north = 0;
+    double east = 0;
+    double length = 0;  // wreck: along its keel; boulder: diameter
+    double width = 0;   // wreck: beam; boulder: diameter
+    double height = 0;  // metres above the seabed at its highest
+    double azimuth = 0; // wreck: keel direction, radians from north
+    double radius = 0;  // bounding circle, for quick rejection
+};
+
+// A buried point reflector (a stone, a pipe, a lost anchor) that draws a hyperbola in the
+// sub-bottom profile as the vehicle passes over it.
+struct BuriedObject {
+    double north = 0;
+    double east = 0;
+    double depthBelowSeabed = 0;
+    double strength = 0;
+};
+
+// A buried pipe or cable: a straight line under the seabed. Each survey line that crosses it
+// shows one hyperbola.
+struct BuriedLine {
+    double north = 0; // a point of the line
+    double east = 0;
+    double azimuth = 0; // radians from north
+    double depthBelowSeabed = 0;
+    double strength = 0;
+};
+
+// Features placed on purpose, beside the ones the seed scatters over the area.
+struct Landmarks {
+    std::vector<SeabedObject> objects;
+    std::vector<BuriedLine> pipes;
+};
+
+class CSeafloor {
+public:
+    static constexpr int kLayerCount = 4;
+
+    explicit CSeafloor(std::uint64_t seed, Landmarks landmarks = {});
+
+    // Depth of the seabed below the surface, metres: a regional slope, broad undulation and a
+    // little small-scale relief.
+    double Depth(double north, double east) const;
+    // The same without the small-scale relief: what an altitude-keeping vehicle follows.
+    double SmoothDepth(double north, double east) const;
+
+    SeabedKind KindAt(double north, double east) const;
+    // Backscatter strength of the bare seabed, about 0.15 (mud) to 1.2 (rock), with ripples and
+    // fine texture; kind is KindAt of a nearby point.
+    double Reflectivity(double north, double east, const SeabedKind& kind) const;
+
+    // Objects whose bounding circle comes within margin of the segment from (n0, e0) to (n1, e1).
+    // out is cleared first; its storage is reused between calls.
+    void ObjectsNear(double n0, double e0, double n1, double e1, double margin,
+                     std::vector<SeabedObject>& out) const;
+    static double HeightOf(const SeabedObject& object, double north, double east);
+    // Highest object surface above the seabed at a point, of the given candidates.
+    static double ObjectHeight(const std::vector<SeabedObject>& candidates, double north, double east);
+
+    // Depth below the seabed of the bottom of each sub-bottom layer (increasing) and the
+    // reflection strength of each boundary, at a point.
+    void LayersAt(double north, double east, double depths[kLayerCount], double strengths[kLayerCount]) const;
+    // Buried reflectors within radius of a point, horizontally; a buried line counts with its
+    // nearest point.
+    void BuriedNear(double north, double east, double radius, std::vector<BuriedObject>& out) const;
+
+    // The objects and buried reflectors of one grid cell; public for the tests of determinism.
+    void CellObjects(std::int64_t cellNorth, std::int64_t cellEast, std::vector<SeabedObject>& out) const;
+
+    static constexpr double kCellSize = 200.0; // metres, grid of object placement
+    static constexpr double kBuriedCellSize = 40.0;
+
+private:
+    std::uint64_t seed_;
+    Landmarks landmarks_;
+};
+
+} // namespace vesksim

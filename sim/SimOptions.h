@@ -1,0 +1,37 @@
+#pragma once
+// What the simulator is started with: its command line, parsed.
+
+#include <cstdint>
+#include <string>
+
+namespace vesksim {
+
+struct SimOptions {
+    std::string bindAddress = "127.0.0.1";
+    unsigned port = 47800; // the console's default PLC port; 0 lets the system choose
+    std::string dataRoot = "vesk-plc-data";
+    std::uint64_t seed = 1;
+    double pingRate = 15;         // side-scan pings per second, each sonar
+    double sbpRate = 8;           // sub-bottom profiler pings per second
+    double navRate = 10;          // navigation records per second
+    std::uint32_t samples = 0;    // side-scan samples per side; 0: by range
+    std::uint32_t sbpSamples = 0; // profiler samples; 0: by range
+    double hfRange = 100;         // metres
+    double lfRange = 150;
+    double sbpRange = 40;
+    double alarmInterval = 90; // mean seconds between spontaneous faults; 0: none
+    std::string plcName = "Vesk PLC simulator";
+    bool verbose = false;
+    bool quiet = false;
+
+    // Not on the command line: lets tests make the megabyte of the file size limit small.
+    std::uint64_t bytesPerMB = 1'048'576;
+};
+
+enum class ParseResult { Run, Help, Version, Error };
+
+// Parses argv[1..]; on Error, *error says what was wrong.
+ParseResult ParseOptions(int argc, const char* const* argv, SimOptions& options, std::string* error);
+std::string HelpText();
+
+} // namespace vesksim

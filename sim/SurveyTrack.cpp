@@ -1,0 +1,186 @@
+#include "sim/SurveyTrack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace vesksim {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDeg = 180.0 / kPi;
+constexpr double kEarthRadius = 6'371'000.0;
+// Slow surge of the speed through the water.
+constexpr double kSurge = 0.05;
+constexpr double kSurgeOmega = 2 * kPi / 41.0;
+// Step of the central differences that give the rates.
+constexpr double kDelta = 0.05;
+
+double Wrap360(double degrees) {
+    double h = std::fmod(degrees, 360.0);
+    return h < 0 ? h + 360.0 : h;
+}
+
+} // namespace
+
+CSurveyTrack::CSurveyTrack(const CSeafloor& seafloor, SurveyPlan plan) : seafloor_(seafloor), plan_(plan) {}
+
+void FirstLinePoint(const SurveyPlan& plan, double along, double starboard, double& north, double& east) {
+    const double az = plan.lineAzimuth / kDeg;
+    north = plan.offsetNorth + along * std::cos(az) - starboard * std::sin(az);
+    east = plan.offsetEast + along * std::sin(az) + starboard * std::cos(az);
+}
+
+void ChooseSurveyArea(const CSeafloor& seafloor, SurveyPlan& plan) {
+    const double az = plan.lineAzimuth / kDeg;
+    double bestScore = -1;
+    double bestNorth = 0;
+    double bestEast = 0;
+    for (int cn = 0; cn < 8; ++cn) {
+        for (int ce = 0; ce < 8; ++ce) {
+            const double n0 = cn * 1000.0;
+            const double e0 = ce * 1000.0;
+            // The swath of the first 400 m of the first line, both sides.
+            double sand = 0, rock = 0, mud = 0;
+            int count = 0;
+            for (int a = 0; a < 40; ++a) {
+                for (int c = -3; c <= 3; ++c) {
+                    const double along = plan.startDistance + a * 10.0;
+                    const double across = c * 25.0;
+                    const SeabedKind k = seafloor.KindAt(n0 + along * std::cos(az) - across * std::sin(az),
+                                                         e0 + along * std::sin(az) + across * std::cos(az));
+                    rock += k.rock;
+                    mud += k.mud;
+                    sand += std::max(0.0, 1.0 - k.rock - k.mud);
+                    ++count;
+                }
+            }
+            sand /= count;
+            rock /= count;
+            mud /= count;
+            const double score = std::min(sand, 0.6) + 2 * std::min(rock, 0.15) + std::min(mud, 0.15);
+            if (score > bestScore) {
+                bestScore = score;
+                bestNorth = n0;
+                bestEast = e0;
+            }
+        }
+    }
+    plan.offsetNorth = bestNorth;
+    plan.offsetEast = bestEast;
+}
+
+void CSurveyTrack::PathPoint(double s, double& north, double& east, double& headingRad,
+                             double& curvature) const {
+    const double length = plan_.lineLength;
+    const double spacing = plan_.lineSpacing;
+    const double radius = 0.5 * spacing;
+    const double period = length + kPi * radius;
+    const double k = std::floor(s / period);
+    const double within = s - k * period;
+    const bool outbound = std::fmod(k, 2.0) == 0.0;
+    const double c0 = k * spacing;
+    // Along-line and cross-line coordinates, the direction in that frame (from +along towards
+    // +cross, which is clockwise) and the signed curvature.
+    double a = 0;
+    double c = 0;
+    double psi = 0;
+    curvature = 0;
+    if (within < length) {
+        a = outbound ? within : length - within;
+        c = c0;
+        psi = outbound ? 0 : kPi;
+    } else {
+        const double phi = (within - length) / radius;
+        c = c0 + radius - radius * std::cos(phi);
+        if (outbound) {
+            a = length + radius * std::sin(phi);
+            psi = phi;
+            curvature = 1.0 / radius;
+        } else {
+            a = -radius * std::sin(phi);
+            psi = kPi - phi;
+            curvature = -1.0 / radius;
+        }
+    }
+    const double az = plan_.lineAzimuth / kDeg;
+    north = plan_.offsetNorth + a * std::cos(az) - c * std::sin(az);
+    east = plan_.offsetEast + a * std::sin(az) + c * std::cos(az);
+    headingRad = az + psi;
+}
+
+double CSurveyTrack::DistanceAt(double time) const {
+    return plan_.startDistance + plan_.speed * time +
+           kSurge / kSurgeOmega * (1 - std::cos(kSurgeOmega * time));
+}
+
+double CSurveyTrack::SmoothedTurnRate(double time) const {
+    // A vehicle does not bank the instant a turn begins; average the path's turn rate over six
+    // seconds so that roll eases in and out.
+    constexpr int kTaps = 13;
+    double sum = 0;
+    for (int i = 0; i < kTaps; ++i) {
+        const double t = time - 3.0 + 6.0 * i / (kTaps - 1);
+        double n = 0, e = 0, h = 0, curvature = 0;
+        PathPoint(DistanceAt(t), n, e, h, curvature);
+        sum += curvature * (plan_.speed + kSurge * std::sin(kSurgeOmega * t));
+    }
+    return sum / kTaps * kDeg;
+}
+
+double CSurveyTrack::DepthAt(double time) const {
+    // The altitude controller follows the smooth seabed with a lag of ten metres of track.
+    double n = 0, e = 0, h = 0, curvature = 0;
+    PathPoint(DistanceAt(time) - 10.0, n, e, h, curvature);
+    return seafloor_.SmoothDepth(n, e) - plan_.altitude + 0.08 * std::sin(2 * kPi * time / 23.0) +
+           0.02 * std::sin(2 * kPi * time / 7.7 + 1.1);
+}
+
+double CSurveyTrack::RollAt(double time) const {
+    return 1.6 * SmoothedTurnRate(time) + 1.2 * std::sin(2 * kPi * time / 6.3) +
+           0.4 * std::sin(2 * kPi * time / 2.7 + 0.7);
+}
+
+double CSurveyTrack::PitchAt(double time, double depthRate, double speed) const {
+    // Nose down while descending.
+    return -std::atan2(depthRate, speed) * kDeg + 0.7 * std::sin(2 * kPi * time / 9.1 + 0.3) +
+           0.25 * std::sin(2 * kPi * time / 3.3);
+}
+
+VehicleState CSurveyTrack::At(double time) const {
+    VehicleState v;
+    v.time = time;
+    v.speed = plan_.speed + kSurge * std::sin(kSurgeOmega * time);
+    double headingRad = 0;
+    double curvature = 0;
+    PathPoint(DistanceAt(time), v.north, v.east, headingRad, curvature);
+    v.heading = Wrap360(headingRad * kDeg);
+    v.headingRate = curvature * v.speed * kDeg;
+    v.northRate = v.speed * std::cos(headingRad);
+    v.eastRate = v.speed * std::sin(headingRad);
+
+    auto depthRateAt = [this](double t) {
+        return (DepthAt(t + kDelta) - DepthAt(t - kDelta)) / (2 * kDelta);
+    };
+    auto speedAt = [](double t, double base) { return base + kSurge * std::sin(kSurgeOmega * t); };
+    v.depth = DepthAt(time);
+    v.depthRate = depthRateAt(time);
+    v.altitude = seafloor_.Depth(v.north, v.east) - v.depth;
+
+    v.roll = RollAt(time);
+    v.rollRate = (RollAt(time + kDelta) - RollAt(time - kDelta)) / (2 * kDelta);
+    v.pitch = PitchAt(time, v.depthRate, v.speed);
+    const double tp = time + kDelta;
+    const double tm = time - kDelta;
+    v.pitchRate = (PitchAt(tp, depthRateAt(tp), speedAt(tp, plan_.speed)) -
+                   PitchAt(tm, depthRateAt(tm), speedAt(tm, plan_.speed))) /
+                  (2 * kDelta);
+
+    const double lat0 = plan_.originLatitude / kDeg;
+    v.latitude = lat0 + v.north / kEarthRadius;
+    v.longitude = plan_.originLongitude / kDeg + v.east / (kEarthRadius * std::cos(lat0));
+    return v;
+}
+
+} // namespace vesksim

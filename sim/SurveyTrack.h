@@ -1,0 +1,74 @@
+#pragma once
+// The vehicle's motion: a "lawnmower" survey of parallel lines joined by half-circle turns, flown
+// at a steady speed and a set altitude over the simulated seabed. The state at any time is a pure
+// function of that time, so every sensor sampled at a given time sees one consistent vehicle.
+
+#include "sim/Seafloor.h"
+
+namespace vesksim {
+
+struct VehicleState {
+    double time = 0;  // seconds since the survey started
+    double north = 0; // metres from the survey origin
+    double east = 0;
+    double latitude = 0;  // radians
+    double longitude = 0; // radians
+    double speed = 0;     // metres per second, through the water
+    double heading = 0;   // degrees, 0 to 360, clockwise from north
+    double depth = 0;     // metres below the surface
+    double altitude = 0;  // metres above the seabed (seabed depth - vehicle depth)
+    double roll = 0;      // degrees, starboard down positive
+    double pitch = 0;     // degrees, nose up positive
+    double northRate = 0; // metres per second
+    double eastRate = 0;
+    double depthRate = 0;   // metres per second, positive descending
+    double rollRate = 0;    // degrees per second
+    double pitchRate = 0;   // degrees per second
+    double headingRate = 0; // degrees per second
+};
+
+struct SurveyPlan {
+    double originLatitude = 59.41;  // degrees, the survey origin
+    double originLongitude = 10.52; // degrees
+    double lineAzimuth = 20.0;      // degrees, direction of the first line
+    double lineLength = 800.0;      // metres
+    double lineSpacing = 150.0;     // metres; turns are half circles of half this radius
+    double speed = 2.0;             // metres per second
+    double altitude = 12.0;         // metres the vehicle keeps above the seabed
+    double startDistance = 110.0;   // metres into the first line at time 0
+    double offsetNorth = 0;         // where the first line starts, metres from the origin
+    double offsetEast = 0;
+};
+
+// Moves the plan's first line to a stretch of the area that shows a bit of everything (sand
+// with ripples, some rock, some mud), as a survey planner would: the first minutes of a run are
+// what a newcomer sees. Deterministic for a seafloor.
+void ChooseSurveyArea(const CSeafloor& seafloor, SurveyPlan& plan);
+
+// Where a point of the first line lies: metres along it and to starboard, to local metres.
+void FirstLinePoint(const SurveyPlan& plan, double along, double starboard, double& north, double& east);
+
+class CSurveyTrack {
+public:
+    CSurveyTrack(const CSeafloor& seafloor, SurveyPlan plan = {});
+
+    VehicleState At(double time) const;
+
+    // Position on the survey path after `distance` metres along it, in the local frame.
+    void PathPoint(double distance, double& north, double& east, double& headingRad, double& curvature) const;
+    // Metres along the path at a time (the speed varies a little).
+    double DistanceAt(double time) const;
+
+    const SurveyPlan& Plan() const { return plan_; }
+
+private:
+    double SmoothedTurnRate(double time) const; // degrees per second
+    double DepthAt(double time) const;
+    double RollAt(double time) const;
+    double PitchAt(double time, double depthRate, double speed) const;
+
+    const CSeafloor& seafloor_;
+    SurveyPlan plan_;
+};
+
+} // namespace vesksim

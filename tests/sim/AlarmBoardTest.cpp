@@ -1,0 +1,137 @@
+// The alarm board and the command line.
+
+#include "sim/AlarmBoard.h"
+#include "sim/SimOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace vesksim;
+
+TEST(AlarmBoard, AnAlarmStandsUntilClearedByItsOwnText) {
+    CAlarmBoard board(1, 0);
+    const std::string text = alarmtext::Sensor(2, "No data from sensor for 3 s");
+    EXPECT_TRUE(board.Raise(kNoData, 2, text));
+    EXPECT_FALSE(board.Raise(kNoData, 2, text)) << "already standing";
+    EXPECT_FALSE(board.Healthy(2));
+    EXPECT_TRUE(board.Healthy(1));
+    EXPECT_FALSE(board.Clear(kNoData, alarmtext::Sensor(1, "No data from sensor for 3 s")));
+    EXPECT_FALSE(board.Clear(kChecksum, text));
+    EXPECT_TRUE(board.Clear(kNoData, text));
+    EXPECT_TRUE(board.AllHealthy());
+}
+
+TEST(AlarmBoard, CodesOutsideTheListCannotBeSwitched) {
+    CAlarmBoard board(1, 0);
+    EXPECT_TRUE(board.SetEnabled(4, false));
+    EXPECT_FALSE(board.IsEnabled(4));
+    EXPECT_TRUE(board.SetEnabled(4, true));
+    EXPECT_TRUE(board.IsEnabled(4));
+    EXPECT_FALSE(board.SetEnabled(16, false));
+    EXPECT_FALSE(board.SetEnabled(-1, false));
+}
+
+TEST(AlarmBoard, SpontaneousFaultsComeAndClearTheSameWayForASeed) {
+    auto run = [](std::uint64_t seed) {
+        CAlarmBoard board(seed, 10.0);
+        std::vector<AlarmChange> changes;
+        const long pings[3] = {100, 200, 300};
+        for (double t = 0; t <= 600; t += 0.5) {
+            board.Advance(t, pings, changes);
+        }
+        return changes;
+    };
+    const auto changes = run(3);
+    ASSERT_GT(changes.size(), 20u);
+    int raised = 0;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const auto& c = changes[i];
+        EXPECT_GE(c.code, 1);
+        EXPECT_LE(c.code, 13);
+        EXPECT_NE(c.code, kClientSlow);
+        EXPECT_NE(c.code, kSubscriptionRefused);
+        if (c.standing) {
+            ++raised;
+            continue;
+        }
+        // A clearing repeats a standing alarm's code and text exactly.
+        bool matched = false;
+        for (std::size_t j = 0; j < i; ++j) {
+            matched |= changes[j].standing && changes[j].code == c.code && changes[j].text == c.text;
+        }
+        EXPECT_TRUE(matched) << c.text;
+    }
+    EXPECT_GT(raised, 10);
+    const auto again = run(3);
+    ASSERT_EQ(again.size(), changes.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_EQ(again[i].text, changes[i].text);
+        EXPECT_EQ(again[i].standing, changes[i].standing);
+    }
+}
+
+TEST(SimOptions, ParsesEveryOptionAndRefusesNonsense) {
+    struct Case {
+        std::vector<const char*> args;
+        ParseResult result;
+    };
+    const Case cases[] = {
+        {{}, ParseResult::Run},
+        {{"--help"}, ParseResult::Help},
+        {{"--version"}, ParseResult::Version},
+        {{"--port", "0"}, ParseResult::Run},
+        {{"--port", "65536"}, ParseResult::Error},
+        {{"--port", "-1"}, ParseResult::Error},
+        {{"--port"}, ParseResult::Error},
+        {{"--ping-rate", "abc"}, ParseResult::Error},
+        {{"--ping-rate", "0"}, ParseResult::Error},
+        {{"--samples", "8"}, ParseResult::Error},
+        {{"--samples", "20000"}, ParseResult::Error},
+        {{"--data-root", ""}, ParseResult::Error},
+        {{"--frobnicate"}, ParseResult::Error},
+        {{"--quiet=1"}, ParseResult::Error},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv = {"vesk-plc-sim"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SimOptions o;
+        std::string error;
+        EXPECT_EQ(ParseOptions(static_cast<int>(argv.size()), argv.data(), o, &error), c.result)
+            << (c.args.empty() ? "" : c.args[0]) << " " << error;
+        if (c.result == ParseResult::Error) {
+            EXPECT_FALSE(error.empty());
+        }
+    }
+
+    const char* argv[] = {
+        "vesk-plc-sim",     "--port=4000", "--bind",      "127.0.0.2", "--data-root",   "/tmp/x",
+        "--seed",           "99",          "--ping-rate", "25",        "--sbp-rate",    "4",
+        "--nav-rate",       "20",          "--samples",   "3000",      "--hf-range",    "75",
+        "--lf-range",       "300",         "--sbp-range", "60",        "--sbp-samples", "1500",
+        "--alarm-interval", "0",           "--name",      "Bench PLC", "--verbose"};
+    SimOptions o;
+    ASSERT_EQ(ParseOptions(static_cast<int>(std::size(argv)), argv, o, nullptr), ParseResult::Run);
+    EXPECT_EQ(o.port, 4000u);
+    EXPECT_EQ(o.bindAddress, "127.0.0.2");
+    EXPECT_EQ(o.dataRoot, "/tmp/x");
+    EXPECT_EQ(o.seed, 99u);
+    EXPECT_EQ(o.pingRate, 25);
+    EXPECT_EQ(o.sbpRate, 4);
+    EXPECT_EQ(o.navRate, 20);
+    EXPECT_EQ(o.samples, 3000u);
+    EXPECT_EQ(o.hfRange, 75);
+    EXPECT_EQ(o.lfRange, 300);
+    EXPECT_EQ(o.sbpRange, 60);
+    EXPECT_EQ(o.sbpSamples, 1500u);
+    EXPECT_EQ(o.alarmInterval, 0);
+    EXPECT_EQ(o.plcName, "Bench PLC");
+    EXPECT_TRUE(o.verbose);
+    SimOptions defaults;
+    EXPECT_EQ(defaults.port, 47800u);
+    EXPECT_EQ(defaults.bindAddress, "127.0.0.1");
+}
+
+} // namespace

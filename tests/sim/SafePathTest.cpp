@@ -1,0 +1,200 @@
+// Record folders from the network mapped under the data root, and the logger's files with their
+// rollover and overlap, read back with the codec's reader.
+
+#include "SimTestSupport.h"
+
+#include "ruskel/ZorvEncode.h"
+#include "ruskel/ZorvFile.h"
+#include "sim/RecordLogger.h"
+#include "sim/SafePath.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace vesksim;
+namespace fs = std::filesystem;
+
+TEST(SafePath, MapsFoldersUnderTheRootOrRefusesThem) {
+    struct Case {
+        std::string remote;
+        bool accepted;
+        std::string mapped;
+    };
+    const std::string longName(300, 'a');
+    const Case cases[] = {
+        {"C:\\DatastoreVesk", true, "DatastoreVesk"},
+        {"D:\\Survey\\2024\\Line 7", true, "Survey/2024/Line 7"},
+        {"C:DatastoreVesk", true, "DatastoreVesk"},
+        {"/etc/passwd", true, "etc/passwd"},
+        {"\\\\server\\share\\x", true, "server/share/x"},
+        {"a/./b//c\\", true, "a/b/c"},
+        {"C:\\", true, ""},
+        {"..\\..\\etc", false, ""},
+        {"C:\\..\\..", false, ""},
+        {"a/../../b", false, ""},
+        {"a/..", false, ""},
+        {"...", false, ""},
+        {"C:\\data\\x:y", false, ""},
+        {"\\\\?\\C:\\x", false, ""},
+        {"tab\there", false, ""},
+        {std::string("nul\0byte", 8), false, ""},
+        {"trailing. ", false, ""},
+        {longName, false, ""},
+        {"a/" + std::string(256, 'b'), false, ""},
+        {"1/2/3/4/5/6/7/8/9/10/11/12/13/14/15/16/17", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> components;
+        std::string why;
+        const bool accepted = MapRemoteFolder(c.remote, components, &why);
+        EXPECT_EQ(accepted, c.accepted) << c.remote;
+        if (accepted) {
+            EXPECT_EQ(JoinFolder(components), c.mapped) << c.remote;
+        } else {
+            EXPECT_FALSE(why.empty()) << c.remote;
+            EXPECT_TRUE(components.empty()) << c.remote;
+        }
+    }
+}
+
+class RecordLoggerTest : public ::testing::Test {
+protected:
+    // A record of the given payload size whose payload starts with its number.
+    std::vector<std::uint8_t> MakeRecord(std::uint32_t number, std::uint32_t payloadSize) {
+        std::vector<std::uint8_t> payload(payloadSize, static_cast<std::uint8_t>(number));
+        std::memcpy(payload.data(), &number, sizeof number);
+        ruskel::RecordFields f;
+        f.recordType = ruskel::kRecordNavigation;
+        f.sequence = number;
+        std::vector<std::uint8_t> record;
+        EXPECT_TRUE(ruskel::EncodeRecord(f, payload, record));
+        return record;
+    }
+
+    // The record numbers of every file in the folder, files in name order.
+    std::vector<std::vector<std::uint32_t>> ReadFolder(const fs::path& folder) {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            if (e.path().extension() == ".szorv") {
+                files.push_back(e.path());
+            }
+        }
+        std::sort(files.begin(), files.end());
+        std::vector<std::vector<std::uint32_t>> numbers;
+        std::vector<std::uint8_t> buffer(ruskel::kMaxRecordSize);
+        for (const auto& path : files) {
+            CZorvFile file;
+            EXPECT_TRUE(file.Open(path.c_str(), ZORV_FILE_READ)) << path;
+            std::vector<std::uint32_t> inFile;
+            std::uint32_t length = 0;
+            while (file.Read(buffer.data(), &length, static_cast<std::uint32_t>(buffer.size()), false)) {
+                std::uint32_t n = 0;
+                std::memcpy(&n, buffer.data() + ruskel::kHeaderSize, sizeof n);
+                inFile.push_back(n);
+            }
+            EXPECT_EQ(file.SkippedBytes(), 0u) << path;
+            numbers.push_back(inFile);
+        }
+        return numbers;
+    }
+
+    simtest::CTempDir temp_;
+};
+
+TEST_F(RecordLoggerTest, RollsOverAtTheSizeLimitAndRepeatsTheOverlap) {
+    // One "megabyte" of 1,000 bytes: each 116-byte record (48 + 68) leaves room for 8 in a file.
+    CRecordLogger logger(temp_.Path().string(), 1000);
+    std::string why;
+    ASSERT_TRUE(logger.OpenRoot(&why)) << why;
+    ASSERT_TRUE(logger.Setup(1, 2));
+    ASSERT_TRUE(logger.Start(&why)) << why;
+    for (std::uint32_t n = 1; n <= 20; ++n) {
+        const auto r = MakeRecord(n, 68);
+        ASSERT_TRUE(logger.Write(r.data(), static_cast<std::uint32_t>(r.size()), &why)) << why;
+        EXPECT_LE(logger.FileBytes(), 1000u);
+    }
+    logger.Stop();
+
+    const auto files = ReadFolder(temp_.Path() / "DatastoreVesk");
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0], (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    // Each new file begins with the last two records of the one before.
+    EXPECT_EQ(files[1], (std::vector<std::uint32_t>{7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(files[2], (std::vector<std::uint32_t>{13, 14, 15, 16, 17, 18, 19, 20}));
+}
+
+TEST_F(RecordLoggerTest, OverlapNeverFillsMoreThanHalfAFile) {
+    CRecordLogger logger(temp_.Path().string(), 1000);
+    std::string why;
+    ASSERT_TRUE(logger.OpenRoot(&why));
+    ASSERT_TRUE(logger.Setup(1, 100));
+    ASSERT_TRUE(logger.Start(&why));
+    for (std::uint32_t n = 1; n <= 12; ++n) {
+        const auto r = MakeRecord(n, 68);
+        ASSERT_TRUE(logger.Write(r.data(), static_cast<std::uint32_t>(r.size()), &why));
+    }
+    logger.Stop();
+    const auto files = ReadFolder(temp_.Path() / "DatastoreVesk");
+    ASSERT_EQ(files.size(), 2u);
+    // 116-byte records: four fit in the 484 bytes of half a file after its header.
+    EXPECT_EQ(files[1], (std::vector<std::uint32_t>{5, 6, 7, 8, 9, 10, 11, 12}));
+}
+
+TEST_F(RecordLoggerTest, ARecordLargerThanTheLimitGetsAFileOfItsOwn) {
+    CRecordLogger logger(temp_.Path().string(), 1000);
+    std::string why;
+    ASSERT_TRUE(logger.OpenRoot(&why));
+    ASSERT_TRUE(logger.Setup(1, 5));
+    ASSERT_TRUE(logger.Start(&why));
+    for (const std::uint32_t size : {68u, 2000u, 68u}) {
+        const auto r = MakeRecord(size, size);
+        ASSERT_TRUE(logger.Write(r.data(), static_cast<std::uint32_t>(r.size()), &why));
+    }
+    logger.Stop();
+    const auto files = ReadFolder(temp_.Path() / "DatastoreVesk");
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[1], (std::vector<std::uint32_t>{2000}));
+}
+
+TEST_F(RecordLoggerTest, HostileFoldersStayInsideTheRoot) {
+    const fs::path root = temp_.Path() / "root";
+    const fs::path outside = temp_.Path() / "outside";
+    fs::create_directories(outside);
+    CRecordLogger logger(root.string(), 1000);
+    std::string why;
+    ASSERT_TRUE(logger.OpenRoot(&why));
+    // A link planted inside the root that leads out of it, to a folder and to a file's place.
+    fs::create_directory_symlink(outside, root / "escape");
+    for (const char* remote : {"..\\..\\etc", "C:\\..\\..", "a/../../b", "escape", "C:\\escape\\deeper"}) {
+        EXPECT_FALSE(logger.SetFolder(remote, &why)) << remote;
+    }
+    EXPECT_EQ(logger.Folder(), "DatastoreVesk");
+    ASSERT_TRUE(logger.SetFolder("/etc/passwd", &why)) << why;
+    EXPECT_EQ(logger.Folder(), "etc/passwd");
+    ASSERT_TRUE(logger.Start(&why)) << why;
+    const auto r = MakeRecord(1, 68);
+    ASSERT_TRUE(logger.Write(r.data(), static_cast<std::uint32_t>(r.size()), &why));
+    logger.Stop();
+
+    EXPECT_TRUE(fs::is_empty(outside));
+    const fs::path written = fs::weakly_canonical(logger.FilePath());
+    const fs::path canonicalRoot = fs::weakly_canonical(root);
+    EXPECT_EQ(written.parent_path(), canonicalRoot / "etc" / "passwd");
+    EXPECT_EQ(ReadFolder(root / "etc" / "passwd"), (std::vector<std::vector<std::uint32_t>>{{1}}));
+}
+
+TEST_F(RecordLoggerTest, ZeroSizeIsRefusedAndOverlapIsCapped) {
+    CRecordLogger logger(temp_.Path().string());
+    EXPECT_FALSE(logger.Setup(0, 10));
+    EXPECT_TRUE(logger.Setup(5, 1'000'000));
+    EXPECT_EQ(logger.MaxFileBytes(), 5u * 1'048'576u);
+    EXPECT_EQ(logger.Overlap(), CRecordLogger::kMaxOverlap);
+}
+
+} // namespace
