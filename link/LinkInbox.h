@@ -37,6 +37,8 @@ public:
     bool TakeRecord() { return Take(records_); }
     bool TakeStatus() { return Take(statuses_); }
     const std::uint8_t* CopyBuffer() const { return copy_.get(); }
+    // Writable for the data record router, which scales samples in place in the copy.
+    std::uint8_t* CopyBuffer() { return copy_.get(); }
     std::uint32_t CopyLength() const { return copyLength_; }
 
     // For inspection by tests and benchmarks (take the lock around them yourself if the link
