@@ -18,6 +18,25 @@ constexpr int IDR_ALARM_WAVE = 302; // alarm sound, RIFF/WAVE PCM 16-bit mono
 
 // Dialog templates
 // (ids of the dialog templates go here)
+constexpr int IDD_ABOUTBOX = 100;        // About box of the console
+constexpr int IDD_VEDARU_DIALOG = 102;   // the console window
+constexpr int IDD_ALARM_DISPLAY = 132;   // alarm, status and information list
+constexpr int IDD_PLAYBACK = 136;        // "Playback" page of the panel
+constexpr int IDD_ATTITUDE_SERIES = 147; // attitude time-series window
+constexpr int IDD_DEPTH_SERIES = 154;    // depth time-series window
+constexpr int IDD_HEADING = 158;         // heading window
+constexpr int IDD_POSITION = 189;        // position list window
+constexpr int IDD_DATA_TABLE = 190;      // data table window
+constexpr int IDD_SYSTEM_SETUP = 129;  // "Setup" page of the panel
+constexpr int IDD_DISPLAY_SETUP = 134; // "Displays" page of the panel
+constexpr int IDD_WATERFALL = 149;     // side-scan waterfall window
+constexpr int IDD_DISPLAY_PROPS = 164; // brightness and contrast dialog of a waterfall window
+constexpr int IDD_SBP_DISPLAY = 166;   // sub-bottom profiler waterfall window
+constexpr int IDD_HF_SONAR = 167;      // high-frequency side-scan page of the panel
+constexpr int IDD_SBP_SONAR = 168;     // sub-bottom profiler page of the panel
+constexpr int IDD_LF_SONAR = 169;      // low-frequency side-scan page of the panel
 
 // Menus
 // (ids of the menu resources go here)
+constexpr int IDR_WATERFALL_MENU = 151; // side-scan waterfall: image, palette, scaling
+constexpr int IDR_SBP_MENU = 173;       // sub-bottom profiler waterfall: image, palette
