@@ -78,6 +78,32 @@ bool TakeRecords(UiSink& ui, std::uint64_t count, std::chrono::seconds limit = s
     return true;
 }
 
+// Connects a client to the PLC on port, subscribes to the high-frequency side scan and takes
+// `batch` records per benchmark iteration on this (the UI) thread.
+void MeasureLink(benchmark::State& state, unsigned port, std::uint64_t warmUp, std::uint64_t batch) {
+    CLinkInbox* inbox = nullptr;
+    UiSink ui(inbox);
+    CLinkInbox box(&ui);
+    inbox = &box;
+    CVeskRemoteClient client;
+    if (!client.Connect(CLinkInbox::StatusCallback, &box, CLinkInbox::RecordCallback, &box, "127.0.0.1",
+                        port) ||
+        !client.Subscribe(2, 3000)) {
+        state.SkipWithError("cannot connect to the PLC");
+        return;
+    }
+    TakeRecords(ui, warmUp); // the queue slots and the socket buffers
+    const std::uint64_t startTaken = ui.taken, startBytes = ui.bytes;
+    for (auto _ : state)
+        if (!TakeRecords(ui, batch))
+            state.SkipWithError("the link stalled");
+    state.SetItemsProcessed(static_cast<std::int64_t>(ui.taken - startTaken));
+    state.SetBytesProcessed(static_cast<std::int64_t>(ui.bytes - startBytes));
+    state.counters["records_per_s"] =
+        benchmark::Counter(static_cast<double>(ui.taken - startTaken), benchmark::Counter::kIsRate);
+    client.Disconnect();
+}
+
 void BM_LinkReplay(benchmark::State& state) {
     const std::vector<std::uint8_t> record = SideScanRecord();
     wire::CListener listener;
@@ -102,30 +128,8 @@ void BM_LinkReplay(benchmark::State& state) {
         }
     });
 
-    CLinkInbox* inbox = nullptr;
-    UiSink ui(inbox);
-    CLinkInbox box(&ui);
-    inbox = &box;
-    CVeskRemoteClient client;
-    if (!client.Connect(CLinkInbox::StatusCallback, &box, CLinkInbox::RecordCallback, &box, "127.0.0.1",
-                        listener.Port()) ||
-        !client.Subscribe(2, 3000)) {
-        state.SkipWithError("cannot connect to the replaying PLC");
-        stop = true;
-        plc.join();
-        return;
-    }
-    TakeRecords(ui, 200); // warm up the queue slots and the socket buffers
-    const std::uint64_t startTaken = ui.taken, startBytes = ui.bytes;
-    for (auto _ : state)
-        if (!TakeRecords(ui, 1000))
-            state.SkipWithError("the link stalled");
-    state.SetItemsProcessed(static_cast<std::int64_t>(ui.taken - startTaken));
-    state.SetBytesProcessed(static_cast<std::int64_t>(ui.bytes - startBytes));
-    state.counters["records_per_s"] =
-        benchmark::Counter(static_cast<double>(ui.taken - startTaken), benchmark::Counter::kIsRate);
+    MeasureLink(state, listener.Port(), 200, 1000);
     stop = true;
-    client.Disconnect();
     plc.join();
 }
 BENCHMARK(BM_LinkReplay)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
@@ -145,27 +149,7 @@ void BM_SimulatorStream(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    CLinkInbox* inbox = nullptr;
-    UiSink ui(inbox);
-    CLinkInbox box(&ui);
-    inbox = &box;
-    CVeskRemoteClient client;
-    if (!client.Connect(CLinkInbox::StatusCallback, &box, CLinkInbox::RecordCallback, &box, "127.0.0.1",
-                        simulator.Port()) ||
-        !client.Subscribe(2, 3000)) {
-        state.SkipWithError("cannot connect to the simulator");
-        return;
-    }
-    TakeRecords(ui, 50);
-    const std::uint64_t startTaken = ui.taken, startBytes = ui.bytes;
-    for (auto _ : state)
-        if (!TakeRecords(ui, 500))
-            state.SkipWithError("the simulator stalled");
-    state.SetItemsProcessed(static_cast<std::int64_t>(ui.taken - startTaken));
-    state.SetBytesProcessed(static_cast<std::int64_t>(ui.bytes - startBytes));
-    state.counters["records_per_s"] =
-        benchmark::Counter(static_cast<double>(ui.taken - startTaken), benchmark::Counter::kIsRate);
-    client.Disconnect();
+    MeasureLink(state, simulator.Port(), 50, 500);
     simulator.Stop();
     std::filesystem::remove_all(root);
 }
