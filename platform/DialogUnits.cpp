@@ -1,5 +1,7 @@
 #include "platform/DialogUnits.h"
 
+#include <QFontMetricsF>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 
@@ -15,11 +17,11 @@ int MulDiv(int number, int numerator, int denominator) {
 }
 
 int DialogUnitsToPixelsX(int units) {
-    return MulDiv(units, 6, 4);
+    return MulDiv(units, kDialogBaseUnitX, 4);
 }
 
 int DialogUnitsToPixelsY(int units) {
-    return MulDiv(units, 13, 8);
+    return MulDiv(units, kDialogBaseUnitY, 8);
 }
 
 QSize MapDialogSize(const QSize& units) {
@@ -58,5 +60,24 @@ QFont MakeFont(const QString& face, int pointSize, bool bold) {
 }
 
 QFont DialogFont() {
-    return MakeFont(QStringLiteral("MS Sans Serif"), 8);
+    // The templates are laid out in units of MS Sans Serif 8, whose average character is 6 px
+    // wide. Liberation Sans at 8 pt (11 px) runs wider and clips labels sized for it, so the
+    // dialog font is the pixel size whose average character width comes closest to 6 px (10 px
+    // for Liberation Sans). The average is taken over the 52 letters, as the base units are.
+    static const QFont font = [] {
+        const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        QFont best = MakeFont(QStringLiteral("MS Sans Serif"), 8);
+        double bestError = 1e9;
+        for (int px = 8; px <= 13; ++px) {
+            const QFont candidate = MakePixelFont(QStringLiteral("MS Sans Serif"), px);
+            const double average = QFontMetricsF(candidate).horizontalAdvance(letters) / letters.size();
+            const double error = std::abs(average - kDialogBaseUnitX);
+            if (error < bestError) {
+                bestError = error;
+                best = candidate;
+            }
+        }
+        return best;
+    }();
+    return font;
 }

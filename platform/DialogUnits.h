@@ -9,6 +9,10 @@
 #include <QSize>
 #include <QString>
 
+// The dialog base units in pixels: the average character width and the height of MS Sans Serif 8.
+constexpr int kDialogBaseUnitX = 6;
+constexpr int kDialogBaseUnitY = 13;
+
 // number * numerator / denominator through 64 bits, rounded to the nearest integer with halves
 // away from zero. A zero denominator gives -1.
 int MulDiv(int number, int numerator, int denominator);
@@ -27,7 +31,8 @@ int PointsToPixels(int points);
 // font helpers below call it; calling it again does nothing.
 void RegisterFontSubstitutions();
 
-// The default font of every template control: MS Sans Serif 8.
+// The default font of every template control: MS Sans Serif 8, drawn at the size whose average
+// character width matches the base unit, so texts fit the controls laid out for it.
 QFont DialogFont();
 // A face at a point size of 96 dpi, or at a pixel height. Sizes are set in pixels, so text
 // measures the same on every screen.

@@ -1,5 +1,6 @@
 #include "platform/DialogBuilder.h"
 #include "platform/ComboBox.h"
+#include "platform/DialogUnits.h"
 #include "platform/IpAddressCtrl.h"
 #include "platform/ListCtrl.h"
 #include "platform/SliderCtrl.h"
@@ -99,7 +100,7 @@ TEST(DialogBuilder, EveryKindGetsItsWidgetAtThePixelsOfItsDialogUnits) {
         EXPECT_EQ(widget->parentWidget(), built.host.get());
         EXPECT_EQ(DlgItemId(widget), c.control.id);
         EXPECT_EQ(QFontInfo(widget->font()).family(), QStringLiteral("Liberation Sans"));
-        EXPECT_EQ(widget->font().pixelSize(), 11);
+        EXPECT_EQ(widget->font().pixelSize(), DialogFont().pixelSize());
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/DialogUnits.h"
 
+#include <QFontMetricsF>
+
 #include <QFontInfo>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -39,8 +41,11 @@ TEST(DialogUnits, EachCoordinateIsConvertedOnItsOwn) {
 
 TEST(DialogUnits, WindowsFacesAreDrawnWithLiberationSans) {
     const QFont dialog = DialogFont();
-    EXPECT_EQ(dialog.pixelSize(), 11); // 8 pt at 96 dpi
     EXPECT_EQ(QFontInfo(dialog).family(), QStringLiteral("Liberation Sans"));
+    // Texts laid out for MS Sans Serif 8 fit: its average letter is one base unit wide.
+    const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const double average = QFontMetricsF(dialog).horizontalAdvance(letters) / letters.size();
+    EXPECT_NEAR(average, kDialogBaseUnitX, 0.5);
 
     const QFont arial = MakeFont(QStringLiteral("Arial"), 12, true);
     EXPECT_EQ(arial.pixelSize(), 16);
