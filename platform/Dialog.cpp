@@ -103,7 +103,7 @@ bool CDialog::Build(QWidget* parent) {
     // Created hidden; the owner shows it.
     hide();
     setWindowTitle(template_.caption);
-    setFont(MakeFont(template_.fontName, template_.fontPointSize));
+    setFont(TemplateFont(template_.fontName, template_.fontPointSize));
     ApplySize(MapDialogSize(template_.size));
 
     for (QWidget* control : builder_.Build(template_, this)) {

@@ -206,7 +206,7 @@ QWidget* CDialogBuilder::CreateStandard(const ControlTemplate& control, QWidget*
 }
 
 std::vector<QWidget*> CDialogBuilder::Build(const DialogTemplate& dialog, QWidget* parent) const {
-    const QFont font = MakeFont(dialog.fontName, dialog.fontPointSize);
+    const QFont font = TemplateFont(dialog.fontName, dialog.fontPointSize);
     std::vector<QWidget*> built;
     built.reserve(dialog.controls.size());
     int group = -1;

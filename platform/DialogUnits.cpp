@@ -81,3 +81,9 @@ QFont DialogFont() {
     }();
     return font;
 }
+
+QFont TemplateFont(const QString& face, int pointSize) {
+    if (face == QStringLiteral("MS Sans Serif") && pointSize == 8)
+        return DialogFont();
+    return MakeFont(face, pointSize);
+}

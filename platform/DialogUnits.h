@@ -34,6 +34,9 @@ void RegisterFontSubstitutions();
 // The default font of every template control: MS Sans Serif 8, drawn at the size whose average
 // character width matches the base unit, so texts fit the controls laid out for it.
 QFont DialogFont();
+// The font a template names: DialogFont for MS Sans Serif 8, the layout's own face and size,
+// MakeFont for any other.
+QFont TemplateFont(const QString& face, int pointSize);
 // A face at a point size of 96 dpi, or at a pixel height. Sizes are set in pixels, so text
 // measures the same on every screen.
 QFont MakeFont(const QString& face, int pointSize, bool bold = false);
