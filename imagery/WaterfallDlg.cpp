@@ -1,0 +1,77 @@
+#include "imagery/WaterfallDlg.h"
+
+#include "resources/ResourceIds.h"
+
+namespace {
+
+// A history slot takes a side-scan line of up to 64 KiB; a resize rebuilds from the last 100.
+constexpr std::uint32_t kMaxLineBytes = 65'536;
+constexpr std::uint32_t kHistoryLines = 100;
+constexpr std::uint32_t kRedrawInterval = 2;
+constexpr int kNewestAtTop = 0;
+
+} // namespace
+
+DialogTemplate CWaterfallDlg::WindowTemplate() {
+    return DialogTemplate{
+        .id = IDD_WATERFALL,
+        .caption = QStringLiteral("Waterfall Display"),
+        .size = {302, 257},
+        .style = WS_POPUP | WS_CAPTION | WS_THICKFRAME,
+        .controls = {},
+    };
+}
+
+const MenuTemplate& CWaterfallDlg::Menu() {
+    static const MenuTemplate menu{
+        IDR_WATERFALL_MENU,
+        {
+            menu::Popup("Image", {menu::Item("Brightness && Contrast...", ID_IMAGE_PROPERTIES)}),
+            menu::Popup("Palette",
+                        {
+                            menu::Item("Greyscale", ID_PALETTE_GREYSCALE),
+                            menu::Item("Inverse Grey", ID_PALETTE_INVERSE_GREY),
+                            menu::Item("Red", ID_PALETTE_RED),
+                            menu::Item("Green", ID_PALETTE_GREEN),
+                            menu::Item("Blue", ID_PALETTE_BLUE),
+                            menu::Item("Rust", ID_PALETTE_RUST),
+                            menu::Item("Moss", ID_PALETTE_MOSS),
+                            menu::Item("Soil", ID_PALETTE_SOIL),
+                        }),
+            menu::Popup("Scaling",
+                        {
+                            menu::Item("Mean", ID_SCALING_MEAN),
+                            menu::Item("Peak", ID_SCALING_PEAK),
+                            menu::Item("RMS", ID_SCALING_RMS),
+                        }),
+        }};
+    return menu;
+}
+
+CWaterfallWindow::Traits CWaterfallDlg::TraitsOf(int kind) {
+    Traits traits;
+    traits.menu = &Menu();
+    traits.minTrackSize = QSize(500, 225);
+    traits.firstStartSize = QSize(640, 480);
+    // The two side-scan windows cascade, so a first start does not stack one on the other.
+    traits.firstStartOffset = kind == KIND_LOW_FREQUENCY ? QPoint(80, 80) : QPoint(40, 40);
+    traits.maxLineBytes = kMaxLineBytes;
+    traits.historyLines = kHistoryLines;
+    traits.redrawInterval = kRedrawInterval;
+    traits.orientation = kNewestAtTop;
+    traits.reloadSettings = true;
+    traits.keepPreviews = true;
+    return traits;
+}
+
+CWaterfallDlg::CWaterfallDlg(CConfigFile& settings, QWidget* parent)
+    : CWaterfallWindow(WindowTemplate(), settings, TraitsOf(KIND_HIGH_FREQUENCY), &VedAruConfig::hfWaterfall,
+                       parent) {}
+
+void CWaterfallDlg::SetKind(int kind) {
+    if (IsCreated())
+        return;
+    kind_ = kind;
+    SetTraits(TraitsOf(kind));
+    SetGroup(kind == KIND_LOW_FREQUENCY ? &VedAruConfig::lfWaterfall : &VedAruConfig::hfWaterfall);
+}

@@ -1,0 +1,162 @@
+// The brightness and contrast dialog on its own, with a receiver of its posted messages as owner.
+#include "imagery/DisplayPropsDlg.h"
+#include "SonarTestSupport.h"
+#include "platform/SliderCtrl.h"
+#include "resources/WindowMessages.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace sonar_test;
+
+namespace {
+
+using Message = MessageSink::Message;
+
+class DisplayProps : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dialog.SetPosition({200, 150});
+        dialog.SetOwner(&owner);
+        dialog.SetValues(30, 60);
+        ASSERT_TRUE(dialog.Create(nullptr));
+        dialog.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    }
+
+    // Pressed, taken to value, let go: what a drag of the thumb does.
+    void Drag(CSliderCtrl* slider, int value) {
+        QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(4, slider->height() / 2));
+        slider->SetPos(value);
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(4, slider->height() / 2));
+    }
+    void Click(int id) { dialog.Item<QPushButton>(id)->click(); }
+    bool Received(std::size_t count) {
+        return WaitFor([&] { return owner.received.size() >= count; });
+    }
+    QString Text(int id) const { return dialog.GetDlgItemText(id); }
+
+    MessageSink owner;
+    CDisplayPropsDlg dialog;
+};
+
+} // namespace
+
+TEST_F(DisplayProps, StartsFromTheOwnersValuesAtItsPosition) {
+    EXPECT_EQ(dialog.windowTitle(), QString("Display Properties"));
+    EXPECT_EQ(dialog.pos(), QPoint(200, 150));
+    for (CSliderCtrl* slider : {dialog.BrightnessSlider(), dialog.ContrastSlider()}) {
+        EXPECT_EQ(slider->GetRangeMin(), 0);
+        EXPECT_EQ(slider->GetRangeMax(), 100);
+        EXPECT_EQ(slider->GetTicFreq(), 5);
+        EXPECT_EQ(slider->GetPageSize(), 2);
+        EXPECT_EQ(slider->GetLineSize(), 2);
+    }
+    EXPECT_EQ(dialog.BrightnessSlider()->GetPos(), 30);
+    EXPECT_EQ(dialog.ContrastSlider()->GetPos(), 60);
+    EXPECT_EQ(Text(CDisplayPropsDlg::IDC_BRIGHTNESS_TEXT), QString("30%"));
+    EXPECT_EQ(Text(CDisplayPropsDlg::IDC_CONTRAST_TEXT), QString("60%"));
+    EXPECT_EQ(dialog.SavedBrightness(), 30);
+    EXPECT_EQ(dialog.SavedContrast(), 60);
+}
+
+TEST_F(DisplayProps, ReleasingASliderPostsItsValueAndCancelRestoresTheValuesAtShowing) {
+    Drag(dialog.BrightnessSlider(), 40);
+    ASSERT_TRUE(Received(1));
+    EXPECT_EQ(owner.received[0], (Message{WM_PROPS_BRIGHTNESS, 40, 0}));
+    EXPECT_EQ(Text(CDisplayPropsDlg::IDC_BRIGHTNESS_TEXT), QString("40%"));
+    EXPECT_EQ(dialog.Brightness(), 40);
+
+    Drag(dialog.ContrastSlider(), 75);
+    ASSERT_TRUE(Received(2));
+    EXPECT_EQ(owner.received[1], (Message{WM_PROPS_CONTRAST, 75, 0}));
+    EXPECT_EQ(Text(CDisplayPropsDlg::IDC_CONTRAST_TEXT), QString("75%"));
+
+    Click(IDCANCEL);
+    ASSERT_TRUE(Received(3));
+    EXPECT_EQ(owner.received[2], (Message{WM_PROPS_CANCEL, 0, 0}));
+    EXPECT_EQ(dialog.BrightnessSlider()->GetPos(), 30);
+    EXPECT_EQ(dialog.ContrastSlider()->GetPos(), 60);
+    EXPECT_EQ(Text(CDisplayPropsDlg::IDC_BRIGHTNESS_TEXT), QString("30%"));
+    EXPECT_EQ(Text(CDisplayPropsDlg::IDC_CONTRAST_TEXT), QString("60%"));
+    EXPECT_EQ(dialog.Brightness(), 30);
+    EXPECT_EQ(dialog.Contrast(), 60);
+    // The owner hides it; the dialog does not end itself.
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(DisplayProps, OkAfterPreviewsKeepsTheLastAndTheNextShowingSavesThem) {
+    Drag(dialog.BrightnessSlider(), 40);
+    Drag(dialog.BrightnessSlider(), 46);
+    Drag(dialog.ContrastSlider(), 12);
+    Click(IDOK);
+    ASSERT_TRUE(Received(4));
+    EXPECT_EQ(owner.received[3], (Message{WM_PROPS_OK, 0, 0}));
+    EXPECT_EQ(dialog.Brightness(), 46);
+    EXPECT_EQ(dialog.Contrast(), 12);
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.ShowWindow(SW_HIDE);
+    dialog.ShowWindow(SW_SHOW);
+    EXPECT_EQ(dialog.SavedBrightness(), 46);
+    EXPECT_EQ(dialog.SavedContrast(), 12);
+    Click(IDCANCEL);
+    EXPECT_EQ(dialog.BrightnessSlider()->GetPos(), 46);
+    EXPECT_EQ(Text(CDisplayPropsDlg::IDC_CONTRAST_TEXT), QString("12%"));
+}
+
+TEST_F(DisplayProps, ValueBoxesGiveTheFocusBack) {
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    for (int id : {CDisplayPropsDlg::IDC_BRIGHTNESS_TEXT, CDisplayPropsDlg::IDC_CONTRAST_TEXT}) {
+        SCOPED_TRACE(id);
+        auto* box = dialog.Item<QLineEdit>(id);
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+        ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() != box; }));
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == &dialog || dialog.isAncestorOf(focus));
+        QTest::keyClicks(focus, "9");
+        EXPECT_EQ(box->text(), id == CDisplayPropsDlg::IDC_BRIGHTNESS_TEXT ? QString("30%") : QString("60%"));
+    }
+    EXPECT_TRUE(owner.received.empty());
+}
+
+TEST_F(DisplayProps, EscapeDoesNothingAndTheCloseBoxActsAsCancel) {
+    Drag(dialog.BrightnessSlider(), 80);
+    ASSERT_TRUE(Received(1));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    ProcessEventsFor(50);
+    EXPECT_EQ(owner.received.size(), 1u);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.BrightnessSlider()->GetPos(), 80);
+
+    dialog.close();
+    ASSERT_TRUE(Received(2));
+    EXPECT_EQ(owner.received[1], (Message{WM_PROPS_CANCEL, 0, 0}));
+    EXPECT_EQ(dialog.BrightnessSlider()->GetPos(), 30);
+    EXPECT_EQ(dialog.Brightness(), 30);
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(DisplayProps, KeyboardMovesSendAndStoreNothingUntilTheNextMouseRelease) {
+    CSliderCtrl* slider = dialog.ContrastSlider();
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    QTest::keyClick(slider, Qt::Key_PageUp);
+    ASSERT_EQ(slider->GetPos(), 64);
+    ProcessEventsFor(50);
+    EXPECT_TRUE(owner.received.empty());
+    EXPECT_EQ(dialog.Contrast(), 60);
+    EXPECT_EQ(Text(CDisplayPropsDlg::IDC_CONTRAST_TEXT), QString("60%"));
+
+    // The next release takes the slider as it stands.
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(4, slider->height() / 2));
+    slider->SetPos(64);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(4, slider->height() / 2));
+    ASSERT_TRUE(Received(1));
+    EXPECT_EQ(owner.received[0], (Message{WM_PROPS_CONTRAST, 64, 0}));
+    EXPECT_EQ(dialog.Contrast(), 64);
+}
