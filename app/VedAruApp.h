@@ -1,7 +1,10 @@
 #pragma once
-// The application object: owns the settings for the whole run and runs the console.
+// The application object: owns the settings for the whole run and runs the console until "QUIT"
+// or a stop signal.
 
 #include "app/ConfigFile.h"
+
+class CVedAruDlg;
 
 class CVedAruApp {
 public:
@@ -9,9 +12,13 @@ public:
     explicit CVedAruApp(std::string settingsFolder = {});
 
     CConfigFile& Settings() { return settings_; }
+    // The console while Run runs it, else null. Pages and dialogs are handed the console
+    // directly; this is for whoever only has the application.
+    CVedAruDlg* MainWindow() const { return console_; }
 
-    // Loads the settings (creating the file with its defaults on the first run), shows the
-    // console and runs until it is closed. Returns the process exit code.
+    // Loads the settings (creating the file with its defaults on the first run), runs the console
+    // until it has shut down and returns the process exit code. SIGTERM and SIGINT shut the
+    // console down as "QUIT" does, without the question, so a session that ends loses nothing.
     int Run();
 
     // The look the console is drawn for: the classic grey desktop palette, on which the shaded
@@ -20,4 +27,5 @@ public:
 
 private:
     CConfigFile settings_;
+    CVedAruDlg* console_ = nullptr;
 };

@@ -1,0 +1,188 @@
+#include "app/DisplayManager.h"
+
+#include "app/ConfigFile.h"
+#include "imagery/SbpDisplayDlg.h"
+#include "imagery/WaterfallDlg.h"
+#include "nav/AttitudeSeriesDlg.h"
+#include "nav/DataTableDlg.h"
+#include "nav/DepthSeriesDlg.h"
+#include "nav/HeadingDlg.h"
+#include "nav/PositionDlg.h"
+
+#include <new>
+
+CDisplayManager::CDisplayManager(CConfigFile& settings) : settings_(settings) {}
+
+CDisplayManager::~CDisplayManager() {
+    CloseDisplays();
+}
+
+bool CDisplayManager::CreateDisplays() {
+    if (IsCreated())
+        return false;
+    std::array<std::unique_ptr<CDialog>, kDisplayCount> windows;
+    CWaterfallDlg* hf = nullptr;
+    CWaterfallDlg* lf = nullptr;
+    CSbpDisplayDlg* sbp = nullptr;
+    try {
+        // Every window has the desktop for its parent (the heading window none at all, which on
+        // this platform is the same).
+        auto hfWindow = std::make_unique<CWaterfallDlg>(settings_);
+        auto lfWindow = std::make_unique<CWaterfallDlg>(settings_);
+        auto sbpWindow = std::make_unique<CSbpDisplayDlg>(settings_);
+        hf = hfWindow.get();
+        lf = lfWindow.get();
+        sbp = sbpWindow.get();
+        windows = {std::move(hfWindow),
+                   std::move(lfWindow),
+                   std::move(sbpWindow),
+                   std::make_unique<CAttitudeSeriesDlg>(),
+                   std::make_unique<CDepthSeriesDlg>(),
+                   std::make_unique<CHeadingDlg>(),
+                   std::make_unique<CPositionDlg>(),
+                   std::make_unique<CDataTableDlg>()};
+    } catch (const std::bad_alloc&) {
+        return false; // the ones made so far go with the locals
+    }
+    windows_ = std::move(windows);
+    hf_ = hf;
+    lf_ = lf;
+    sbp_ = sbp;
+    attitudes_ = static_cast<CAttitudeSeriesDlg*>(windows_[DISPLAY_ATTITUDES].get());
+    depth_ = static_cast<CDepthSeriesDlg*>(windows_[DISPLAY_DEPTH].get());
+    heading_ = static_cast<CHeadingDlg*>(windows_[DISPLAY_HEADING].get());
+    positions_ = static_cast<CPositionDlg*>(windows_[DISPLAY_POSITION].get());
+    table_ = static_cast<CDataTableDlg*>(windows_[DISPLAY_DATA_TABLE].get());
+
+    // The side-scan kinds go in before the windows are built: they pick the settings group (the
+    // profiler window has a group of its own).
+    hf_->SetKind(0);
+    lf_->SetKind(1);
+    for (const std::unique_ptr<CDialog>& window : windows_)
+        window->Create();
+    hf_->SetWindowText(QStringLiteral("High Frequency Side Scan Display"));
+    lf_->SetWindowText(QStringLiteral("Low Frequency Side Scan Display"));
+    sbp_->SetWindowText(QStringLiteral("Sub Bottom Profiler Display"));
+    attitudes_->SetWindowText(QStringLiteral("Attitude Time Series Display"));
+    RestorePositions();
+    return true;
+}
+
+bool CDisplayManager::ShowDisplay(int index) {
+    CDialog* window = Display(index);
+    if (window == nullptr)
+        return false;
+    window->ShowWindow(SW_SHOW);
+    return true;
+}
+
+bool CDisplayManager::HideDisplay(int index) {
+    CDialog* window = Display(index);
+    if (window == nullptr)
+        return false;
+    window->ShowWindow(SW_HIDE);
+    return true;
+}
+
+void CDisplayManager::RestorePositions() {
+    if (!IsCreated())
+        return;
+    settings_.Load();
+    const VedAruConfig& r = settings_.Record();
+    // Packed fields: read by value.
+    attitudes_->SetWindowPos(QPoint(r.attitudeLeft, r.attitudeTop));
+    depth_->SetWindowPos(QPoint(r.depthLeft, r.depthTop));
+    heading_->SetWindowPos(QPoint(r.headingLeft, r.headingTop));
+    positions_->SetWindowPos(QPoint(r.positionLeft, r.positionTop));
+    table_->SetWindowPos(QPoint(r.tableLeft, r.tableTop));
+}
+
+void CDisplayManager::StorePositions() {
+    if (!IsCreated())
+        return;
+    VedAruConfig& r = settings_.Record();
+    const QPoint attitudes = attitudes_->GetWindowRect().topLeft();
+    const QPoint depth = depth_->GetWindowRect().topLeft();
+    const QPoint heading = heading_->GetWindowRect().topLeft();
+    const QPoint positions = positions_->GetWindowRect().topLeft();
+    const QPoint table = table_->GetWindowRect().topLeft();
+    r.attitudeLeft = attitudes.x();
+    r.attitudeTop = attitudes.y();
+    r.depthLeft = depth.x();
+    r.depthTop = depth.y();
+    r.headingLeft = heading.x();
+    r.headingTop = heading.y();
+    r.positionLeft = positions.x();
+    r.positionTop = positions.y();
+    r.tableLeft = table.x();
+    r.tableTop = table.y();
+}
+
+void CDisplayManager::CloseDisplays() {
+    if (!IsCreated())
+        return;
+    StorePositions();
+    for (int i = 0; i < kDisplayCount; ++i) {
+        if (i == DISPLAY_SSS_HF)
+            hf_->ReleaseImage();
+        else if (i == DISPLAY_SSS_LF)
+            lf_->ReleaseImage();
+        else if (i == DISPLAY_SBP)
+            sbp_->ReleaseImage();
+        windows_[i]->DestroyWindow();
+        windows_[i].reset();
+    }
+    Forget();
+}
+
+CDialog* CDisplayManager::Display(int index) const {
+    return index >= 0 && index < kDisplayCount ? windows_[index].get() : nullptr;
+}
+
+bool CDisplayManager::RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count) {
+    if (!IsCreated())
+        return true;
+    switch (channel) {
+    case kSonarChannelHighFrequency:
+        hf_->Update(bytes, count);
+        break;
+    case kSonarChannelLowFrequency:
+        lf_->Update(bytes, count);
+        break;
+    case kSonarChannelSubBottom:
+        sbp_->Update(bytes, count);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CDisplayManager::SetSonarCaption(int channel, const SonarCaptionInfo& info) {
+    const QString caption = FormatSonarCaption(channel, info);
+    if (caption.isNull())
+        return;
+    if (CDialog* window = Display(channel))
+        window->SetWindowText(caption);
+}
+
+void CDisplayManager::RouteNavigation(const std::uint8_t*, const std::uint8_t* timeBlock,
+                                      const std::uint8_t* navBlock) {
+    if (!IsCreated())
+        return;
+    attitudes_->UpdateNav(navBlock);
+    depth_->UpdateNav(navBlock);
+    positions_->UpdateNav(timeBlock, navBlock);
+    heading_->UpdateNav(navBlock);
+    table_->UpdateNav(navBlock);
+}
+
+void CDisplayManager::Forget() {
+    hf_ = lf_ = nullptr;
+    sbp_ = nullptr;
+    attitudes_ = nullptr;
+    depth_ = nullptr;
+    heading_ = nullptr;
+    positions_ = nullptr;
+    table_ = nullptr;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The display launcher: the eight display windows, made once at start-up (hidden), shown and hidden
+// by the console's display toggles, placed from and into the settings record, and destroyed once
+// at shutdown. It is also where the data record router's output goes (IDisplayRouting).
+//
+// Windows by index, the order of the toggles and of displayOpen in the settings record:
+//   0 high-frequency side scan  1 low-frequency side scan  2 sub-bottom profiler
+//   3 attitudes  4 depth  5 heading  6 position list  7 data table
+
+#include "link/DisplayRouting.h"
+
+#include <array>
+#include <memory>
+
+class CAttitudeSeriesDlg;
+class CConfigFile;
+class CDataTableDlg;
+class CDepthSeriesDlg;
+class CDialog;
+class CHeadingDlg;
+class CPositionDlg;
+class CSbpDisplayDlg;
+class CWaterfallDlg;
+
+class CDisplayManager : public IDisplayRouting {
+public:
+    static constexpr int kDisplayCount = 8;
+    static constexpr int DISPLAY_SSS_HF = 0;
+    static constexpr int DISPLAY_SSS_LF = 1;
+    static constexpr int DISPLAY_SBP = 2;
+    static constexpr int DISPLAY_ATTITUDES = 3;
+    static constexpr int DISPLAY_DEPTH = 4;
+    static constexpr int DISPLAY_HEADING = 5;
+    static constexpr int DISPLAY_POSITION = 6;
+    static constexpr int DISPLAY_DATA_TABLE = 7;
+
+    // The settings object outlives the manager.
+    explicit CDisplayManager(CConfigFile& settings);
+    ~CDisplayManager() override;
+    CDisplayManager(const CDisplayManager&) = delete;
+    CDisplayManager& operator=(const CDisplayManager&) = delete;
+
+    // Makes the eight windows (all or none), gives the sonar windows their kinds, creates each
+    // from its template, sets the titles and restores the positions. False when they exist
+    // already or one could not be made.
+    bool CreateDisplays();
+    bool IsCreated() const { return windows_[0] != nullptr; }
+    // False for an index out of range or before CreateDisplays.
+    bool ShowDisplay(int index);
+    bool HideDisplay(int index);
+    // Loads the settings file and moves the five navigation windows to their stored top-left
+    // corners, keeping their sizes (the sonar windows place themselves).
+    void RestorePositions();
+    // The top-left corners of the five navigation windows into the settings record.
+    void StorePositions();
+    // StorePositions, then each window in index order ends (the sonar windows release their
+    // images first) and is deleted.
+    void CloseDisplays();
+
+    CDialog* Display(int index) const;
+    CWaterfallDlg* HighFrequency() const { return hf_; }
+    CWaterfallDlg* LowFrequency() const { return lf_; }
+    CSbpDisplayDlg* SubBottom() const { return sbp_; }
+    CAttitudeSeriesDlg* Attitudes() const { return attitudes_; }
+    CDepthSeriesDlg* Depth() const { return depth_; }
+    CHeadingDlg* Heading() const { return heading_; }
+    CPositionDlg* Positions() const { return positions_; }
+    CDataTableDlg* DataTable() const { return table_; }
+
+    // IDisplayRouting: channel 0 the high-frequency window, 1 the low-frequency one, 2 the
+    // sub-bottom profiler's; navigation to attitudes, depth, position list (with the time block),
+    // heading and data table, in this order.
+    bool RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count) override;
+    void SetSonarCaption(int channel, const SonarCaptionInfo& info) override;
+    void RouteNavigation(const std::uint8_t* payload, const std::uint8_t* timeBlock,
+                         const std::uint8_t* navBlock) override;
+
+private:
+    void Forget();
+
+    CConfigFile& settings_;
+    std::array<std::unique_ptr<CDialog>, kDisplayCount> windows_;
+    CWaterfallDlg* hf_ = nullptr;
+    CWaterfallDlg* lf_ = nullptr;
+    CSbpDisplayDlg* sbp_ = nullptr;
+    CAttitudeSeriesDlg* attitudes_ = nullptr;
+    CDepthSeriesDlg* depth_ = nullptr;
+    CHeadingDlg* heading_ = nullptr;
+    CPositionDlg* positions_ = nullptr;
+    CDataTableDlg* table_ = nullptr;
+};

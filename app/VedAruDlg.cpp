@@ -1,0 +1,860 @@
+#include "app/VedAruDlg.h"
+
+#include "app/AboutDlg.h"
+#include "app/ConfigFile.h"
+#include "app/ConsoleTemplates.h"
+#include "app/PanelTab.h"
+#include "controls/ColorLabel.h"
+#include "controls/ColorRef.h"
+#include "controls/LampStatic.h"
+#include "controls/ShadeButton.h"
+#include "link/DataRecordRouter.h"
+#include "link/LinkInbox.h"
+#include "link/SystemSetupPage.h"
+#include "monitor/AlarmDlg.h"
+#include "platform/AlarmSound.h"
+#include "platform/ComboBox.h"
+#include "platform/ListCtrl.h"
+#include "platform/OperatorDialogs.h"
+#include "platform/SystemClock.h"
+#include "remotevesk/VeskRemoteClient.h"
+#include "resources/ResourceIds.h"
+#include "resources/ResourceLoader.h"
+#include "resources/WindowMessages.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QStyle>
+#include <qdrawutil.h>
+
+const QString CVedAruDlg::kIdleTitle = QStringLiteral("Vesk Data Visualization Utility - SYSTEM IDLE");
+const QString CVedAruDlg::kRecordingTitle =
+    QStringLiteral("Vesk Data Visualization Utility - SYSTEM RECORDING");
+
+namespace {
+
+const QString kPlayingXtfTitle = QStringLiteral("Playing XTF File...");
+const QString kAlreadyConnected = QStringLiteral("You're Already Connected.");
+const QString kFailedToDisconnect = QStringLiteral("Failed to Disconnect!");
+const QString kReallyStopLogging = QStringLiteral("Really stop logging?");
+const QString kReallyQuit = QStringLiteral("    Are you absolutely sure you want to quit?");
+const QString kSystemIdle = QStringLiteral("SYSTEM IDLE");
+
+// The logo's light grey shows the window's face through it.
+constexpr QRgb kLogoTransparent = qRgb(192, 192, 192);
+
+// The report buttons' lamps and the views they show.
+constexpr int kViewGeneral = CSystemReport::VIEW_GENERAL;
+
+// The display toggles' two looks.
+void ShadeToggle(CShadeButton* button, bool open) {
+    if (button == nullptr)
+        return;
+    if (open)
+        button->SetShade(CShadeButton::SHS_HARDBUMP, 8, 20, 14, RGB(0, 80, 244));
+    else
+        button->SetShade(CShadeButton::SHS_HARDBUMP, 8, 20, 4, RGB(55, 55, 255));
+}
+
+QImage TransparentLogo() {
+    QImage logo = LoadBitmapResource(IDB_LOGO).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < logo.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(logo.scanLine(y));
+        for (int x = 0; x < logo.width(); ++x)
+            if ((row[x] & 0x00FFFFFFu) == (kLogoTransparent & 0x00FFFFFFu))
+                row[x] = 0;
+    }
+    return logo;
+}
+
+} // namespace
+
+CVedAruDlg::CVedAruDlg(CConfigFile& settings, QWidget* parent)
+    : CDialog(ConsoleTemplate(), parent), settings_(settings), record_(settings.Record()),
+      inbox_(std::make_unique<CLinkInbox>(this)), displays_(settings),
+      router_(std::make_unique<CDataRecordRouter>(displays_, RouterScalers{hf1_, hf2_, lf1_, lf2_, sbp_})),
+      statusRouter_(statusDecoder_, *this), client_(std::make_unique<CVeskRemoteClient>()) {
+    Builder().CreateAs<CShadeButton>({IDC_RECORD,  IDC_STOP,    IDC_VIEW,     IDC_MUTE,       IDC_SHRINK,
+                                      IDC_GROW,    IDC_GENERAL, IDC_RUNLIST,  IDC_MODULES,    IDC_HEALTH,
+                                      IDC_REFRESH, IDC_SSS_HF,  IDC_SSS_LF,   IDC_SBP,        IDC_ATTITUDES,
+                                      IDC_DEPTH,   IDC_HEADING, IDC_POSITION, IDC_DATA_TABLE, IDC_QUIT});
+    Builder().CreateAs<CLampStatic>(
+        {IDC_ALARM_LAMP, IDC_LAMP_GENERAL, IDC_LAMP_RUNLIST, IDC_LAMP_MODULES, IDC_LAMP_HEALTH});
+    Builder().CreateAs<CColorLabel>({IDC_CLOCK, IDC_ELAPSED});
+    Builder().SetFactory(IDC_PANEL, [this](const ControlTemplate&, QWidget* host) -> QWidget* {
+        return new CPanelTab(*this, host);
+    });
+    alarmWave_ = LoadWaveResource(IDR_ALARM_WAVE);
+    elapsedText_ = kSystemIdle;
+}
+
+CVedAruDlg::~CVedAruDlg() {
+    // Without a shutdown (a console that never ran, or a test), still in the safe order: the link
+    // stops calling back, then the windows and pages end while the console is whole.
+    shuttingDown_ = true;
+    client_.reset();
+    displays_.CloseDisplays();
+    if (panel_ != nullptr)
+        panel_->DestroyPages();
+    alarm_.reset();
+    DestroyWindow();
+}
+
+// --- Start-up ----------------------------------------------------------------------------------
+
+void CVedAruDlg::OnInitDialog() {
+    // 1. The About item where a right click on a blank spot finds it (the window manager owns the
+    //    title bar's menu); the close box goes, so that only "QUIT" ends the console.
+    GetSystemMenu().AppendMenu(menu::Separator());
+    GetSystemMenu().AppendMenu(
+        menu::Item(QStringLiteral("&About Vesk Data Visualization Utility..."), IDM_ABOUTBOX));
+    EnableCloseButton(false);
+    setWindowIcon(LoadIconSet(IDR_MAINFRAME));
+    SetDragByClientArea(true);
+
+    // 2. The settings record is record_, taken at construction.
+    // 3. Logo, labels, panel and pages, window rectangles, lamps and buttons.
+    PrepareControls();
+
+    // 4. The system report works in the console's list.
+    report_.Attach(Item<CListCtrl>(IDC_REPORT_LIST), panel_, this);
+    OnGeneral();
+
+    // 5. The display windows, hidden.
+    displays_.CreateDisplays();
+
+    // 6. The alarm window, hidden.
+    alarm_ = std::make_unique<CAlarmDlg>(*this, this);
+    alarm_->SetDisconnectTarget(panel_ != nullptr ? panel_->SetupPage() : nullptr);
+    alarm_->Create();
+
+    // 7.
+    SetTimer(TIMER_CLOCK, kClockIntervalMs);
+    // 8.
+    SetWindowText(kIdleTitle);
+    // 9.
+    RestoreLayout();
+    // 10.
+    alarmCount_ = 0;
+}
+
+void CVedAruDlg::PrepareControls() {
+    logo_ = TransparentLogo();
+
+    if (auto* clock = Item<CColorLabel>(IDC_CLOCK)) {
+        clock->SetBkColor(RGB(0, 35, 0));
+        clock->SetTextColor(RGB(0, 255, 55));
+    }
+    if (auto* elapsed = Item<CColorLabel>(IDC_ELAPSED)) {
+        elapsed->SetBkColor(RGB(0, 35, 0));
+        elapsed->SetTextColor(RGB(255, 0, 0));
+        elapsed->SetWindowText(kSystemIdle);
+    }
+    ShowItem(IDC_ELAPSED, false);
+    if (auto* modeBox = Item<CComboBox>(IDC_MODE))
+        modeBox->SetCurSel(mode_);
+
+    panel_ = Item<CPanelTab>(IDC_PANEL);
+    if (panel_ != nullptr) {
+        panel_->InsertTabs(mode_ == MODE_PLAYBACK);
+        panel_->CreatePages();
+    }
+
+    fullSize_ = size();
+
+    if (CLampStatic* alarmLamp = Lamp(IDC_ALARM_LAMP))
+        alarmLamp->SetLamp(CLampStatic::GREEN, CLampStatic::LIT);
+    for (int id : {IDC_LAMP_GENERAL, IDC_LAMP_RUNLIST, IDC_LAMP_MODULES, IDC_LAMP_HEALTH})
+        if (CLampStatic* lamp = Lamp(id))
+            lamp->SetLamp(CLampStatic::YELLOW, CLampStatic::DARK);
+
+    const auto shade = [this](int id, int style, int colouring, COLORREF colour) {
+        if (CShadeButton* button = Button(id))
+            button->SetShade(style, 8, 40, colouring, colour);
+    };
+    constexpr int metal = CShadeButton::SHS_METAL;
+    constexpr int hardBump = CShadeButton::SHS_HARDBUMP;
+    shade(IDC_SHRINK, metal, 38, RGB(55, 55, 55));
+    shade(IDC_GROW, metal, 38, RGB(55, 55, 55));
+    if (CShadeButton* shrink = Button(IDC_SHRINK))
+        shrink->SetIcon(IDI_ARROW_UP, CShadeButton::ICON_CENTER);
+    if (CShadeButton* grow = Button(IDC_GROW))
+        grow->SetIcon(IDI_ARROW_DOWN, CShadeButton::ICON_CENTER);
+    shade(IDC_VIEW, metal, 4, RGB(55, 55, 255));
+    shade(IDC_MUTE, metal, 4, RGB(255, 55, 55));
+    shade(IDC_QUIT, hardBump, 2, RGB(55, 55, 255));
+    for (int id : kDisplayToggleIds)
+        shade(id, hardBump, 4, RGB(55, 55, 255));
+    for (int id : {IDC_GENERAL, IDC_RUNLIST, IDC_MODULES, IDC_HEALTH, IDC_REFRESH})
+        shade(id, metal, 2, RGB(55, 55, 255));
+    shade(IDC_RECORD, metal, 2, RGB(55, 255, 55));
+    shade(IDC_STOP, metal, 2, RGB(255, 0, 0));
+    SetDlgItemText(IDC_RECORD, mode_ == MODE_PLAYBACK ? QStringLiteral("Play") : QStringLiteral("Record"));
+}
+
+void CVedAruDlg::RestoreLayout() {
+    const std::uint32_t savedSize = record_.consoleSize;
+    if (savedSize == SIZE_MEDIUM) {
+        OnShrink();
+    } else if (savedSize == SIZE_SMALL) {
+        OnShrink();
+        OnShrink();
+    }
+    SetWindowPos(QPoint(record_.consoleLeft, record_.consoleTop));
+    for (int i = 0; i < CDisplayManager::kDisplayCount; ++i) {
+        const std::uint32_t open = record_.displayOpen[i];
+        if (open == 1)
+            OnDisplayToggle(i);
+    }
+}
+
+// --- Shutdown ----------------------------------------------------------------------------------
+
+void CVedAruDlg::EndConsole() {
+    if (shuttingDown_)
+        return;
+    shuttingDown_ = true;
+    // 1. Recorded files: nothing plays from here on.
+    KillTimer(TIMER_XTF_PLAYBACK);
+    playing_ = false;
+    xtfFileOpen_ = false;
+    zorvFileOpen_ = false;
+    // 2. The router's work buffers (the copy buffer belongs to the inbox, which must outlive the
+    //    client's callbacks, so it goes with the inbox when the window is destroyed).
+    router_.reset();
+    // 3.
+    if (alarm_ != nullptr) {
+        alarm_->DestroyWindow();
+        alarm_.reset();
+    }
+    // 4.
+    StoreConsoleSettings();
+    settings_.Save();
+    // 5. Positions into the record; the sonar windows save the record as they end.
+    displays_.CloseDisplays();
+    // 6.
+    if (panel_ != nullptr)
+        panel_->DestroyPages();
+    // 7. A modal run ends and then destroys the window; a modeless console is destroyed here.
+    //    Either way step 8 follows in OnDestroy.
+    const bool modal = IsRunningModal();
+    EndDialog(IDOK);
+    if (!modal)
+        DestroyWindow();
+}
+
+void CVedAruDlg::OnDestroy() {
+    KillTimer(TIMER_CLOCK);
+    KillTimer(TIMER_ALARM_SOUND);
+    KillTimer(TIMER_REPORT_REFRESH);
+    // No callback can run after this, so the inbox and its lock may go.
+    client_.reset();
+    connected_ = false;
+}
+
+void CVedAruDlg::StoreConsoleSettings() {
+    for (int i = 0; i < CDisplayManager::kDisplayCount; ++i)
+        record_.displayOpen[i] = displayOpen_[i];
+    const QPoint topLeft = GetWindowRect().topLeft();
+    record_.consoleLeft = topLeft.x();
+    record_.consoleTop = topLeft.y();
+    record_.consoleSize = static_cast<std::uint32_t>(sizeState_);
+}
+
+// --- The link ----------------------------------------------------------------------------------
+
+bool CVedAruDlg::ConnectToPlc(const QString& address, unsigned port) {
+    if (connected_) {
+        Tell(kAlreadyConnected);
+        return false;
+    }
+    if (client_ == nullptr)
+        return false;
+    const QByteArray dotted = address.toLatin1();
+    if (!client_->Connect(&CLinkInbox::StatusCallback, inbox_.get(), &CLinkInbox::RecordCallback,
+                          inbox_.get(), dotted.constData(), port))
+        return false;
+    connected_ = true;
+    if (panel_ != nullptr)
+        panel_->ResumeDisplaySetup();
+    // Packed fields: read by value.
+    const std::uint32_t queryAll = record_.queryAllOnConnect;
+    const std::uint32_t autoSync = record_.autoSyncOnConnect;
+    const std::uint8_t autoHealth = record_.autoHealthCheck;
+    const std::uint32_t healthSeconds = record_.healthCheckInterval;
+    if (queryAll != 0)
+        ReportAlarms();
+    if (autoSync != 0) {
+        RunList();
+        Modules();
+        Version();
+        Report();
+        Health();
+    }
+    if (autoHealth != 0)
+        AutoHealthCheck(true, healthSeconds);
+    return true;
+}
+
+bool CVedAruDlg::DisconnectFromPlc() {
+    if (!connected_)
+        return false;
+    if (client_ == nullptr || !client_->Disconnect()) {
+        Tell(kFailedToDisconnect);
+        return false;
+    }
+    connected_ = false;
+    if (panel_ != nullptr)
+        panel_->SuspendDisplaySetup();
+    report_.ClearLists();
+    OnGeneral();
+    SetWindowText(kIdleTitle);
+    return true;
+}
+
+void CVedAruDlg::SetTimeSync(bool on) {
+    timeSync_ = on;
+    if (router_ != nullptr)
+        router_->SetTimeSync(on);
+}
+
+void CVedAruDlg::SetReportRefresh(int on, unsigned seconds) {
+    KillTimer(TIMER_REPORT_REFRESH);
+    // A period of 0 would tick without pause; the setup page never asks for less than 10 s.
+    if (on == 1 && seconds > 0)
+        SetTimer(TIMER_REPORT_REFRESH, seconds * 1000);
+}
+
+void CVedAruDlg::RefreshReports() {
+    Report();
+    RunList();
+    Modules();
+    Health();
+}
+
+bool CVedAruDlg::Subscribe(int device, std::uint32_t recordType) {
+    return !connected_ || client_->Subscribe(device, recordType);
+}
+
+bool CVedAruDlg::Unsubscribe(int device, std::uint32_t recordType) {
+    return !connected_ || client_->Unsubscribe(device, recordType);
+}
+
+bool CVedAruDlg::PingEnable(int device, bool on) {
+    return connected_ && client_->PingEnable(device, on);
+}
+
+bool CVedAruDlg::SetRange(int device, float metres) {
+    return connected_ && client_->SetRange(device, metres);
+}
+
+bool CVedAruDlg::TxPower(int device, float percent) {
+    return connected_ && client_->TxPower(device, percent);
+}
+
+bool CVedAruDlg::RxGain(int device, int gain) {
+    return connected_ && client_->RxGain(device, gain);
+}
+
+bool CVedAruDlg::SetDuration(int device, float milliseconds) {
+    return connected_ && client_->SetDuration(device, milliseconds);
+}
+
+bool CVedAruDlg::SetPulse(int device, const char* pulseFile) {
+    return connected_ && client_->SetPulse(device, pulseFile);
+}
+
+bool CVedAruDlg::GetPulseFiles(int device) {
+    return connected_ && client_->GetPulseFiles(device);
+}
+
+bool CVedAruDlg::Logging(bool on) {
+    return connected_ && client_->Logging(on);
+}
+
+bool CVedAruDlg::LoggingSetup(std::uint32_t maxFileSizeMB, std::uint32_t overlapRecords) {
+    return connected_ && client_->LoggingSetup(maxFileSizeMB, overlapRecords);
+}
+
+bool CVedAruDlg::SetPath(const char* folder) {
+    return connected_ && client_->SetPath(folder);
+}
+
+bool CVedAruDlg::Shutdown(int osToo) {
+    return connected_ && client_->Shutdown(osToo);
+}
+
+bool CVedAruDlg::Alarm(int code, int action) {
+    return connected_ && client_->Alarm(code, static_cast<tagEALARMACTION>(action));
+}
+
+bool CVedAruDlg::AutoHealthCheck(bool on, std::uint32_t seconds) {
+    return connected_ && client_->AutoHealthCheck(on, seconds * 1000);
+}
+
+bool CVedAruDlg::ReportAlarms() {
+    return connected_ && client_->ReportAlarms();
+}
+
+bool CVedAruDlg::Report() {
+    return connected_ && client_->Report();
+}
+
+bool CVedAruDlg::RunList() {
+    return connected_ && client_->RunList();
+}
+
+bool CVedAruDlg::Modules() {
+    return connected_ && client_->Modules();
+}
+
+bool CVedAruDlg::Version() {
+    return connected_ && client_->Version();
+}
+
+bool CVedAruDlg::Health() {
+    return connected_ && client_->Health();
+}
+
+void CVedAruDlg::EnableScaling(int channel, int state) {
+    const bool on = state == 1;
+    switch (channel) {
+    case 0:
+        sbp_.Enable(on);
+        break;
+    case 1:
+        lf1_.Enable(on);
+        lf2_.Enable(on);
+        break;
+    case 2:
+        hf1_.Enable(on);
+        hf2_.Enable(on);
+        break;
+    default:
+        break;
+    }
+}
+
+void CVedAruDlg::ResetScaling(int channel) {
+    switch (channel) {
+    case 0:
+        sbp_.Reset();
+        break;
+    case 1:
+        lf1_.Reset();
+        lf2_.Reset();
+        break;
+    case 2:
+        hf1_.Reset();
+        hf2_.Reset();
+        break;
+    default:
+        break;
+    }
+}
+
+void CVedAruDlg::SetSonarCaption(int channel, const SonarCaptionInfo& info) {
+    displays_.SetSonarCaption(channel, info);
+}
+
+// --- Status messages ---------------------------------------------------------------------------
+
+void CVedAruDlg::OnReportMessage(int kind, const char* text) {
+    report_.OnReportMessage(kind, text);
+}
+
+void CVedAruDlg::OnPulseFileList(int device, const char* text) {
+    report_.OnPulseFileList(device, text);
+}
+
+void CVedAruDlg::OnAlarmMessage(const char* text, tagEMODE mode, int code, const tagRECORDTIME& time) {
+    if (alarm_ != nullptr)
+        alarm_->OnAlarmMessage(text, mode, code, time);
+}
+
+void CVedAruDlg::ShowShutdownNotice() {
+    ShowPlcShutdownNotice(this, panel_ != nullptr ? panel_->SetupPage() : nullptr);
+}
+
+// --- The alarm indicator -----------------------------------------------------------------------
+
+void CVedAruDlg::RaiseAlarmIndicator() {
+    if (alarmCount_ == 0) {
+        SetTimer(TIMER_ALARM_SOUND, kAlarmSoundIntervalMs);
+        if (CLampStatic* lamp = Lamp(IDC_ALARM_LAMP)) {
+            lamp->SetLamp(CLampStatic::RED, CLampStatic::LIT);
+            lamp->StartBlink(kAlarmBlinkMs);
+        }
+    }
+    if (IsIconic())
+        ShowWindow(SW_RESTORE);
+    ++alarmCount_;
+}
+
+void CVedAruDlg::LowerAlarmIndicator() {
+    if (alarmCount_ <= 0)
+        return;
+    if (--alarmCount_ == 0) {
+        if (CLampStatic* lamp = Lamp(IDC_ALARM_LAMP)) {
+            lamp->StopBlink();
+            lamp->SetLamp(CLampStatic::GREEN, CLampStatic::LIT);
+        }
+        KillTimer(TIMER_ALARM_SOUND);
+    }
+}
+
+void CVedAruDlg::ResetAlarmIndicator() {
+    if (alarmCount_ == 0)
+        return;
+    if (CLampStatic* lamp = Lamp(IDC_ALARM_LAMP)) {
+        lamp->StopBlink();
+        lamp->SetLamp(CLampStatic::GREEN, CLampStatic::LIT);
+    }
+    KillTimer(TIMER_ALARM_SOUND);
+}
+
+// --- Messages and timers -----------------------------------------------------------------------
+
+void CVedAruDlg::OnMessage(unsigned message, WPARAM, LPARAM) {
+    switch (message) {
+    case WM_LINK_RECORD:
+        if (!shuttingDown_ && router_ != nullptr)
+            router_->OnLinkRecord(*inbox_);
+        break;
+    case WM_LINK_STATUS:
+        if (!shuttingDown_)
+            statusRouter_.OnLinkStatus(*inbox_);
+        break;
+    case WM_PLAYBACK_DONE:
+        playbackEnded_ = true;
+        OnStop();
+        if (fileSetActive_ && panel_ != nullptr)
+            panel_->NotifyPage(CPanelTab::PAGE_PLAYBACK, WM_PLAYBACK_DONE);
+        break;
+    case WM_PLAYBACK_SET_FINISHED:
+        fileSetFinished_ = true;
+        break;
+    case WM_PLC_LOGGING_ON:
+        if (!playing_) {
+            SetWindowText(kRecordingTitle);
+            if (panel_ != nullptr)
+                panel_->NotifyPage(CPanelTab::PAGE_SETUP, WM_PLC_LOGGING_ON);
+            recording_ = true;
+        }
+        break;
+    case WM_PLC_LOGGING_OFF:
+        if (!playing_) {
+            SetWindowText(kIdleTitle);
+            if (panel_ != nullptr)
+                panel_->NotifyPage(CPanelTab::PAGE_SETUP, WM_PLC_LOGGING_OFF);
+            recording_ = false;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CVedAruDlg::OnTimer(unsigned id) {
+    switch (id) {
+    case TIMER_CLOCK:
+        OnClockTick();
+        break;
+    case TIMER_ALARM_SOUND:
+        platform::AlarmSound().PlayAsync(alarmWave_);
+        break;
+    case TIMER_REPORT_REFRESH:
+        RefreshReports();
+        break;
+    default:
+        // TIMER_XTF_PLAYBACK steps the XTF reader, which comes with the playback engine.
+        break;
+    }
+}
+
+void CVedAruDlg::OnClockTick() {
+    const std::int64_t ms = platform::ToEpochMs(platform::SystemClock().GetSystemTime()).value_or(0);
+    currentTime_ = ms / 1000;
+    const QTime local = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time();
+    clockText_ = QString::asprintf("%d:%02d:%02d", local.hour(), local.minute(), local.second());
+    if (playing_) {
+        // A clock set back during playback shows 0 rather than a negative time.
+        const std::int64_t elapsed = std::max<std::int64_t>(0, currentTime_ - startTime_);
+        elapsedText_ = QString::asprintf("%d:%02d:%02d", static_cast<int>(elapsed / 3600 % 24),
+                                         static_cast<int>(elapsed / 60 % 60), static_cast<int>(elapsed % 60));
+    }
+    SetDlgItemText(IDC_CLOCK, clockText_);
+    SetDlgItemText(IDC_ELAPSED, elapsedText_);
+}
+
+// --- Buttons -----------------------------------------------------------------------------------
+
+void CVedAruDlg::OnCommand(int id) {
+    switch (id) {
+    case IDC_RECORD:
+        OnRecord();
+        return;
+    case IDC_STOP:
+        OnStop();
+        return;
+    case IDC_QUIT:
+        OnQuit();
+        return;
+    case IDC_MUTE:
+        OnMute();
+        return;
+    case IDC_VIEW:
+        OnView();
+        return;
+    case IDC_SHRINK:
+        OnShrink();
+        return;
+    case IDC_GROW:
+        OnGrow();
+        return;
+    case IDC_GENERAL:
+        OnGeneral();
+        return;
+    case IDC_RUNLIST:
+        OnReportView(IDC_LAMP_RUNLIST, CSystemReport::VIEW_RUNLIST);
+        return;
+    case IDC_MODULES:
+        OnReportView(IDC_LAMP_MODULES, CSystemReport::VIEW_MODULES);
+        return;
+    case IDC_HEALTH:
+        OnReportView(IDC_LAMP_HEALTH, CSystemReport::VIEW_HEALTH);
+        return;
+    case IDC_REFRESH:
+        RefreshReports();
+        return;
+    default:
+        break;
+    }
+    for (int i = 0; i < CDisplayManager::kDisplayCount; ++i)
+        if (id == kDisplayToggleIds[i]) {
+            OnDisplayToggle(i);
+            return;
+        }
+    CDialog::OnCommand(id);
+}
+
+void CVedAruDlg::OnNotify(int id, unsigned code) {
+    if (id == IDC_MODE && code == CBN_SELCHANGE)
+        OnModeChange();
+}
+
+void CVedAruDlg::OnSysCommand(int id) {
+    if (id == IDM_ABOUTBOX) {
+        CAboutDlg about(this);
+        about.DoModal();
+    }
+}
+
+void CVedAruDlg::OnRecord() {
+    if (mode_ == MODE_COLLECT) {
+        if (connected_ && !recording_) {
+            Logging(true);
+            Report();
+            SetWindowText(kRecordingTitle);
+            recording_ = true;
+        }
+        return;
+    }
+    // Playback mode.
+    if (playing_ || (!xtfFileOpen_ && !zorvFileOpen_))
+        return;
+    if (fileSetActive_ && fileSetFinished_) {
+        // The page plays the set again from its first file.
+        if (panel_ != nullptr)
+            panel_->NotifyPage(CPanelTab::PAGE_PLAYBACK, WM_PLAYBACK_START_SET);
+        fileSetFinished_ = false;
+        return;
+    }
+    // Starting a file belongs to the playback engine (its readers open the files); until it is
+    // there no file is ever open, so nothing starts here.
+}
+
+void CVedAruDlg::OnStop() {
+    if (mode_ == MODE_PLAYBACK) {
+        if (playing_)
+            StopPlayback();
+        return;
+    }
+    if (!connected_)
+        return;
+    if (Ask(kReallyStopLogging) != IDYES)
+        return;
+    Logging(false);
+    recording_ = false;
+    SetWindowText(kIdleTitle);
+    Report();
+}
+
+void CVedAruDlg::StopPlayback() {
+    playing_ = false;
+    KillTimer(TIMER_XTF_PLAYBACK);
+    SetWindowText(kIdleTitle);
+}
+
+void CVedAruDlg::OnQuit() {
+    if (Ask(kReallyQuit) == IDYES)
+        EndConsole();
+}
+
+void CVedAruDlg::OnMute() {
+    KillTimer(TIMER_ALARM_SOUND);
+}
+
+void CVedAruDlg::OnView() {
+    if (alarm_ == nullptr)
+        return;
+    CShadeButton* view = Button(IDC_VIEW);
+    if (!alarmShown_) {
+        alarm_->ShowWindow(SW_SHOW);
+        alarm_->repaint();
+        if (view != nullptr)
+            view->SetShade(CShadeButton::SHS_METAL, 8, 20, 14, RGB(0, 80, 244));
+    } else {
+        alarm_->ShowWindow(SW_HIDE);
+        if (view != nullptr)
+            view->SetShade(CShadeButton::SHS_METAL, 8, 20, 4, RGB(55, 55, 255));
+    }
+    alarmShown_ = !alarmShown_;
+}
+
+void CVedAruDlg::OnModeChange() {
+    auto* modeBox = Item<CComboBox>(IDC_MODE);
+    const int chosen = modeBox != nullptr ? modeBox->GetCurSel() : -1;
+    if (chosen < 0 || chosen == mode_)
+        return;
+    mode_ = chosen;
+    if (mode_ == MODE_COLLECT) {
+        if (playing_)
+            StopPlayback();
+        ShowItem(IDC_ELAPSED, false);
+        if (panel_ != nullptr)
+            panel_->RemovePlaybackTab();
+        SetDlgItemText(IDC_RECORD, QStringLiteral("Record"));
+        if (panel_ != nullptr)
+            panel_->ResumeDisplaySetup();
+    } else {
+        ShowItem(IDC_ELAPSED, true);
+        if (panel_ != nullptr)
+            panel_->AddPlaybackTab();
+        SetDlgItemText(IDC_RECORD, QStringLiteral("Play"));
+        if (panel_ != nullptr)
+            panel_->SuspendDisplaySetup();
+    }
+    RefreshReports();
+}
+
+void CVedAruDlg::OnDisplayToggle(int index) {
+    if (index < 0 || index >= CDisplayManager::kDisplayCount)
+        return;
+    const bool open = displayOpen_[index] != 0;
+    if (open)
+        displays_.HideDisplay(index);
+    else
+        displays_.ShowDisplay(index);
+    ShadeToggle(Button(kDisplayToggleIds[index]), !open);
+    displayOpen_[index] = open ? 0 : 1;
+}
+
+void CVedAruDlg::OnGeneral() {
+    if (currentReportLamp_ == IDC_LAMP_GENERAL)
+        Report();
+    else
+        SelectReport(IDC_LAMP_GENERAL, kViewGeneral);
+}
+
+void CVedAruDlg::OnReportView(int lampId, int view) {
+    if (connected_ && currentReportLamp_ != lampId)
+        SelectReport(lampId, view);
+}
+
+void CVedAruDlg::SelectReport(int lampId, int view) {
+    if (CLampStatic* lamp = Lamp(lampId))
+        lamp->SetLamp(CLampStatic::YELLOW, CLampStatic::LIT);
+    if (CLampStatic* previous = Lamp(currentReportLamp_))
+        previous->SetLamp(CLampStatic::YELLOW, CLampStatic::DARK);
+    report_.ShowView(view);
+    currentReportLamp_ = lampId;
+}
+
+// --- Window size and painting ------------------------------------------------------------------
+
+int CVedAruDlg::MarkerClientHeight(int markerId) const {
+    // The marker gives the height of the whole window, caption and frame included. A frame that
+    // is not known yet (or reported thinner than any caption) counts as the style's title bar.
+    const int frame = std::max(frameGeometry().height() - geometry().height(),
+                               style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    return std::max(1, GetItemRect(markerId).height() - frame);
+}
+
+void CVedAruDlg::ApplySizeState(int state) {
+    sizeState_ = state;
+    int height = fullSize_.height();
+    if (state == SIZE_MEDIUM)
+        height = MarkerClientHeight(IDC_MARKER_MEDIUM);
+    else if (state == SIZE_SMALL)
+        height = MarkerClientHeight(IDC_MARKER_SMALL);
+    SetWindowSize(QSize(fullSize_.width(), height));
+    update();
+}
+
+void CVedAruDlg::OnShrink() {
+    if (sizeState_ < SIZE_SMALL)
+        ApplySizeState(sizeState_ + 1);
+}
+
+void CVedAruDlg::OnGrow() {
+    if (sizeState_ > SIZE_FULL)
+        ApplySizeState(sizeState_ - 1);
+}
+
+void CVedAruDlg::paintEvent(QPaintEvent* event) {
+    CDialog::paintEvent(event);
+    QPainter painter(this);
+    // The sunken edge of the client area.
+    qDrawWinPanel(&painter, rect(), palette(), true);
+    if (sizeState_ == SIZE_FULL && !logo_.isNull()) {
+        const QRect client = GetClientRect();
+        painter.drawImage(QPoint(client.x() + client.width() - 100, client.y() + client.height() - 50),
+                          logo_);
+    }
+}
+
+// --- Helpers -----------------------------------------------------------------------------------
+
+bool CVedAruDlg::IsDisplayOpen(int index) const {
+    return index >= 0 && index < CDisplayManager::kDisplayCount && displayOpen_[index] != 0;
+}
+
+bool CVedAruDlg::IsScalingEnabled(int channel) const {
+    switch (channel) {
+    case 0:
+        return sbp_.Enabled();
+    case 1:
+        return lf1_.Enabled() && lf2_.Enabled();
+    case 2:
+        return hf1_.Enabled() && hf2_.Enabled();
+    default:
+        return false;
+    }
+}
+
+CShadeButton* CVedAruDlg::Button(int id) const {
+    return Item<CShadeButton>(id);
+}
+
+CLampStatic* CVedAruDlg::Lamp(int id) const {
+    return id != 0 ? Item<CLampStatic>(id) : nullptr;
+}
+
+int CVedAruDlg::Ask(const QString& question) {
+    return platform::OperatorDialogs().MessageBox(this, question, {}, MB_YESNO);
+}
+
+void CVedAruDlg::Tell(const QString& text) {
+    platform::OperatorDialogs().MessageBox(this, text, {}, MB_OK);
+}

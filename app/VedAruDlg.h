@@ -1,0 +1,230 @@
+#pragma once
+// The console: one window that lives for the whole run. It owns the link to the PLC (the remote
+// client, the inbox of its two callbacks and the routers that empty it), the display windows, the
+// panel of setup pages, the alarm window and the system report, and it holds the console's state:
+// connected or not, the PLC logging or not, Collect or Playback mode, playing back or not.
+//
+// Life: construct it, run it (DoModal, or Create and show), and end it with "QUIT" or EndConsole.
+// The window manager's close box does nothing; Escape neither.
+//
+//     CVedAruDlg console(app.Settings());
+//     console.DoModal(); // until QUIT
+//
+// Every remote operation of IConsole is a guarded forward: while disconnected it sends nothing.
+
+#include "app/DisplayManager.h"
+#include "imagery/DataScaler.h"
+#include "link/Console.h"
+#include "link/StatusRouter.h"
+#include "monitor/SystemReport.h"
+#include "platform/Dialog.h"
+#include "ruskel/ZorvStatus.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CAlarmDlg;
+class CColorLabel;
+class CConfigFile;
+class CDataRecordRouter;
+class CLampStatic;
+class CLinkInbox;
+class CPanelTab;
+class CShadeButton;
+class CVeskRemoteClient;
+struct VedAruConfig;
+
+class CVedAruDlg : public CDialog, public IConsole, private IStatusRouting {
+    Q_OBJECT
+public:
+    // Timers of the console window.
+    static constexpr unsigned TIMER_CLOCK = 1;
+    static constexpr unsigned TIMER_XTF_PLAYBACK = 2;
+    static constexpr unsigned TIMER_ALARM_SOUND = 3;
+    static constexpr unsigned TIMER_REPORT_REFRESH = 4;
+    static constexpr unsigned kClockIntervalMs = 1000;
+    static constexpr unsigned kAlarmSoundIntervalMs = 2000;
+    static constexpr unsigned kAlarmBlinkMs = 50;
+
+    // The context menu's command that opens the About box.
+    static constexpr int IDM_ABOUTBOX = 16;
+
+    static constexpr int MODE_COLLECT = 0;
+    static constexpr int MODE_PLAYBACK = 1;
+    static constexpr int SIZE_FULL = 0;
+    static constexpr int SIZE_MEDIUM = 1;
+    static constexpr int SIZE_SMALL = 2;
+
+    static const QString kIdleTitle;
+    static const QString kRecordingTitle;
+
+    // The settings object outlives the console.
+    explicit CVedAruDlg(CConfigFile& settings, QWidget* parent = nullptr);
+    ~CVedAruDlg() override;
+
+    // The shutdown, without asking: what "QUIT" does after its question, and what the stop
+    // signals do. Runs once; afterwards pending link messages are no longer handled.
+    void EndConsole();
+    bool IsShuttingDown() const { return shuttingDown_; }
+
+    // --- IConsole ---
+    bool ConnectToPlc(const QString& address, unsigned port) override;
+    bool DisconnectFromPlc() override;
+    bool IsConnected() const override { return connected_; }
+    void SetTimeSync(bool on) override;
+    void SetReportRefresh(int on, unsigned seconds) override;
+    void RefreshReports() override;
+
+    bool Subscribe(int device, std::uint32_t recordType) override;
+    bool Unsubscribe(int device, std::uint32_t recordType) override;
+    bool PingEnable(int device, bool on) override;
+    bool SetRange(int device, float metres) override;
+    bool TxPower(int device, float percent) override;
+    bool RxGain(int device, int gain) override;
+    bool SetDuration(int device, float milliseconds) override;
+    bool SetPulse(int device, const char* pulseFile) override;
+    bool GetPulseFiles(int device) override;
+    bool Logging(bool on) override;
+    bool LoggingSetup(std::uint32_t maxFileSizeMB, std::uint32_t overlapRecords) override;
+    bool SetPath(const char* folder) override;
+    bool Shutdown(int osToo) override;
+    bool Alarm(int code, int action) override;
+    bool AutoHealthCheck(bool on, std::uint32_t seconds) override;
+    bool ReportAlarms() override;
+    bool Report() override;
+    bool RunList() override;
+    bool Modules() override;
+    bool Version() override;
+    bool Health() override;
+
+    void EnableScaling(int channel, int state) override;
+    void ResetScaling(int channel) override;
+
+    // The lamp beside "Alarm/Status" and the repeating alarm sound, counted: the first raise
+    // starts both, the lowering that brings the count back to 0 stops both.
+    void RaiseAlarmIndicator() override;
+    void LowerAlarmIndicator() override;
+    void ResetAlarmIndicator() override;
+
+    void SetSonarCaption(int channel, const SonarCaptionInfo& info) override;
+    CConfigFile& Settings() override { return settings_; }
+
+    // --- State, for the pages and for tests ---
+    bool IsRecording() const { return recording_; }
+    int Mode() const { return mode_; }
+    bool IsPlaying() const { return playing_; }
+    bool TimeSync() const { return timeSync_; }
+    int AlarmCount() const { return alarmCount_; }
+    int WindowSizeState() const { return sizeState_; }
+    bool IsDisplayOpen(int index) const;
+    bool IsAlarmWindowShown() const { return alarmShown_; }
+    // Every scaler of the channel (0 sub-bottom profiler, 1 low, 2 high frequency) is on.
+    bool IsScalingEnabled(int channel) const;
+    // The lamp control id of the report shown, 0 before the first.
+    int CurrentReportLamp() const { return currentReportLamp_; }
+    const QString& ClockText() const { return clockText_; }
+    const QString& ElapsedText() const { return elapsedText_; }
+
+    CPanelTab* Panel() const { return panel_; }
+    CDisplayManager& Displays() { return displays_; }
+    CAlarmDlg* AlarmWindow() const { return alarm_.get(); }
+    CSystemReport& SystemReport() { return report_; }
+    CShadeButton* Button(int id) const;
+    CLampStatic* Lamp(int id) const;
+
+    void OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(unsigned id) override;
+
+protected:
+    void OnInitDialog() override;
+    void OnCommand(int id) override;
+    void OnNotify(int id, unsigned code) override;
+    void OnSysCommand(int id) override;
+    // Neither the close box, Escape nor Enter ends the console: only "QUIT".
+    void OnOK() override {}
+    void OnCancel() override {}
+    void OnDestroy() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend struct VedAruDlgTestPeer;
+
+    // IStatusRouting (RaiseAlarmIndicator is IConsole's).
+    void OnReportMessage(int kind, const char* text) override;
+    void OnPulseFileList(int device, const char* text) override;
+    void OnAlarmMessage(const char* text, tagEMODE mode, int code, const tagRECORDTIME& time) override;
+    void ShowShutdownNotice() override;
+
+    // Start-up steps.
+    void PrepareControls();
+    void RestoreLayout();
+
+    // Buttons and timers.
+    void OnRecord();
+    void OnStop();
+    void OnQuit();
+    void OnMute();
+    void OnView();
+    void OnModeChange();
+    void OnDisplayToggle(int index);
+    void OnGeneral();
+    void OnReportView(int lampId, int view);
+    void SelectReport(int lampId, int view);
+    void OnShrink();
+    void OnGrow();
+    void OnClockTick();
+    void StopPlayback();
+
+    // Height of the client area that makes the whole window as high as the size marker.
+    int MarkerClientHeight(int markerId) const;
+    void ApplySizeState(int state);
+    int Ask(const QString& question);
+    void Tell(const QString& text);
+    void StoreConsoleSettings();
+
+    CConfigFile& settings_;
+    VedAruConfig& record_;
+
+    // The link. The inbox comes first and the client last, so a callback never finds its queues
+    // gone: the client stops calling back before the inbox and its lock are destroyed.
+    std::unique_ptr<CLinkInbox> inbox_;
+    CZorvStatus statusDecoder_;
+    CDataScaler hf1_, hf2_, lf1_, lf2_, sbp_;
+    CDisplayManager displays_;
+    std::unique_ptr<CDataRecordRouter> router_;
+    CStatusRouter statusRouter_;
+    CSystemReport report_;
+    std::unique_ptr<CAlarmDlg> alarm_;
+    std::unique_ptr<CVeskRemoteClient> client_;
+
+    CPanelTab* panel_ = nullptr; // a control of the window
+    QImage logo_;
+    QByteArray alarmWave_;
+    QSize fullSize_;
+
+    // State
+    bool connected_ = false;
+    bool recording_ = false;
+    int mode_ = MODE_COLLECT;
+    bool playing_ = false;
+    bool timeSync_ = false;
+    bool xtfFileOpen_ = false;
+    bool zorvFileOpen_ = false;
+    unsigned playbackInterval_ = 0;
+    bool playbackEnded_ = false;
+    bool fileSetActive_ = false;
+    bool fileSetFinished_ = false;
+    std::int64_t startTime_ = 0; // calendar seconds
+    std::int64_t currentTime_ = 0;
+    std::array<std::uint8_t, CDisplayManager::kDisplayCount> displayOpen_{};
+    int sizeState_ = SIZE_FULL;
+    int currentReportLamp_ = 0;
+    int alarmCount_ = 0;
+    bool alarmShown_ = false;
+    bool shuttingDown_ = false;
+    QString clockText_;
+    QString elapsedText_;
+};

@@ -1,0 +1,80 @@
+#pragma once
+// Shared pieces of the console tests: a settings folder of its own per test, waiting with a
+// deadline, operator-like choices on the console's controls, and the one way in to the console's
+// playback state while no reader can open a file.
+
+#include "app/ConfigFile.h"
+#include "app/VedAruDlg.h"
+#include "platform/ComboBox.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+// The playback readers arrive with the playback engine; until then a test starts "playing" here.
+struct VedAruDlgTestPeer {
+    static void StartPlaying(CVedAruDlg& console, std::int64_t startSeconds) {
+        console.playing_ = true;
+        console.startTime_ = startSeconds;
+    }
+};
+
+namespace console_test {
+
+// Processes events until pred holds or the deadline passes; returns pred().
+template <typename Pred> bool WaitFor(Pred pred, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!pred() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return pred();
+}
+
+inline void Click(QWidget* control) {
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    ASSERT_NE(button, nullptr);
+    button->click();
+}
+
+// As the operator picks an item of a combo box.
+inline void Choose(CComboBox* combo, int index) {
+    ASSERT_NE(combo, nullptr);
+    combo->SetCurSel(index);
+    emit combo->activated(index);
+}
+
+// A console on a settings file in a folder of the test's own, created modeless and shown.
+class ConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        folder_ = dir_.path().toStdString() + "/";
+        settings_ = std::make_unique<CConfigFile>(folder_);
+        ASSERT_TRUE(settings_->Load()); // a fresh file with the defaults
+    }
+    void TearDown() override { console_.reset(); }
+
+    // Settings changed before the console starts go into the file, as a previous run leaves them.
+    void StartConsole() {
+        console_ = std::make_unique<CVedAruDlg>(*settings_);
+        ASSERT_TRUE(console_->Create());
+        console_->show();
+    }
+    CVedAruDlg& Console() { return *console_; }
+    // The settings file as another run would read it.
+    VedAruConfig FileRecord() const {
+        CConfigFile file(folder_);
+        file.Load();
+        return file.Record();
+    }
+
+    QTemporaryDir dir_;
+    std::string folder_;
+    std::unique_ptr<CConfigFile> settings_;
+    std::unique_ptr<CVedAruDlg> console_;
+};
+
+} // namespace console_test
