@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <climits>
@@ -287,6 +288,22 @@ void CDialog::MoveWindow(const QRect& rect) {
     const QSize frame = isWindow() ? frameGeometry().size() - size() : QSize(0, 0);
     move(rect.topLeft());
     ApplySize(rect.size() - frame);
+    if (isWindow() && !FrameKnown())
+        pendingFrameRect_ = rect;
+    else
+        pendingFrameRect_.reset();
+}
+
+bool CDialog::FrameKnown() const {
+    return frameGeometry().size() != size();
+}
+
+void CDialog::ApplyPendingFrameRect() {
+    if (!pendingFrameRect_ || !isVisible() || !FrameKnown())
+        return;
+    const QRect rect = *pendingFrameRect_;
+    pendingFrameRect_.reset();
+    MoveWindow(rect);
 }
 
 void CDialog::SetWindowPos(const QPoint& topLeft) {
@@ -397,7 +414,15 @@ bool CDialog::StartSystemMove() {
 }
 
 bool CDialog::event(QEvent* event) {
-    return DispatchMessageEvent(event, *this) || QDialog::event(event);
+    if (DispatchMessageEvent(event, *this))
+        return true;
+    const bool handled = QDialog::event(event);
+    // The frame becomes known some time after the window is first shown; the first move or
+    // resize that reports it puts a pending rectangle right.
+    if (pendingFrameRect_ &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        ApplyPendingFrameRect();
+    return handled;
 }
 
 bool CDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -497,6 +522,12 @@ void CDialog::showEvent(QShowEvent* event) {
         QWidget::showEvent(event);
     if (!event->spontaneous())
         OnShowWindow(true);
+    if (pendingFrameRect_) {
+        // A window manager that never frames the window leaves nothing to correct; after a
+        // while a later move is the operator's own and must not be undone.
+        QTimer::singleShot(0, this, [this] { ApplyPendingFrameRect(); });
+        QTimer::singleShot(2000, this, [this] { pendingFrameRect_.reset(); });
+    }
 }
 
 void CDialog::hideEvent(QHideEvent* event) {

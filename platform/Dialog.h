@@ -193,6 +193,8 @@ private:
     bool IsResizable() const { return (template_.style & WS_THICKFRAME) != 0; }
     bool IsChild() const { return (template_.style & WS_CHILD) != 0; }
     void ApplySize(const QSize& size);
+    bool FrameKnown() const;
+    void ApplyPendingFrameRect();
 
     DialogTemplate template_;
     QPointer<QWidget> parent_;
@@ -213,6 +215,10 @@ private:
     bool closeEnabled_ = true;
     bool dragging_ = false;
     QPoint dragOffset_;
+    // A window rectangle placed before the window manager has framed the window: applied again,
+    // frame and all, as soon as the frame is known, so a stored rectangle comes back as it was
+    // saved instead of growing by the frame on every start.
+    std::optional<QRect> pendingFrameRect_;
 };
 
 // Sends code for control to the CDialog it belongs to (its nearest CDialog ancestor); for custom

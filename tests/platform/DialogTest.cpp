@@ -487,6 +487,23 @@ TEST(Dialog, SizeAndPlacementHelpers) {
     EXPECT_EQ(sizing.GetWindowText(), QStringLiteral("SSS HF    Range = 50m"));
 }
 
+// A window placed from its stored rectangle before it was ever shown has no frame yet; once it is
+// framed it must still measure the rectangle it was given, or every restart would grow it.
+TEST(Dialog, RectanglePlacedBeforeTheFrameIsKnownComesBackWhole) {
+    Recorder window(Window(kCaptioned | WS_THICKFRAME));
+    window.Create();
+    const QRect stored(120, 90, 560, 560);
+    window.MoveWindow(stored);
+    window.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(WaitFor([&] { return window.GetWindowRect() == stored; }, 3000))
+        << "window rect " << window.GetWindowRect().x() << "," << window.GetWindowRect().y() << " "
+        << window.GetWindowRect().width() << "x" << window.GetWindowRect().height();
+    // Once placed, an operator's move is left alone.
+    window.move(200, 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.pos(), QPoint(200, 150));
+}
+
 TEST(Dialog, CaptionlessWindowIsDraggedByABlankSpotOnly) {
     Recorder window(Window(kCaptionless));
     window.Create();
