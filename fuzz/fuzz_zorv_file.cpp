@@ -51,11 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
         accounted += skipped + length;
         if (ok) {
+            // Checked, a record passes the full decode; unchecked, it is at least framed right.
             const tagRECORDHEADERZORV* header = nullptr;
             const std::uint8_t* payload = nullptr;
             std::uint32_t payloadLength = 0;
-            if (length > capacity ||
-                !CZorvProtocol::DecodeRecord(buffer, length, skipChecksum, &header, &payload, &payloadLength))
+            const bool valid = skipChecksum ? length >= ruskel::kHeaderSize &&
+                                                  CZorvProtocol::CheckHeader(buffer, true, &payloadLength) &&
+                                                  length - ruskel::kHeaderSize == payloadLength
+                                            : CZorvProtocol::DecodeRecord(buffer, length, true, &header,
+                                                                          &payload, &payloadLength);
+            if (length > capacity || !valid)
                 __builtin_trap();
         } else if (length > 0) {
             if (length <= capacity)

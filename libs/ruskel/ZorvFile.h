@@ -28,8 +28,13 @@ public:
     // the end of the file) are stepped over by searching forward for the next record that
     // checks out; SkippedBytes() counts them. False with *length 0 at the end of the file, on a
     // read error, or when nothing valid follows. A valid record larger than capacity is refused:
-    // false with *length set to its size, and the next Read goes on after it. skipChecksum as
-    // for CZorvProtocol::DecodeRecord.
+    // false with *length set to its size, and the next Read goes on after it.
+    //
+    // skipChecksum false (what the playback reader passes) verifies both CRCs, header and
+    // payload, of every record returned: this is where corruption at rest is caught, and why
+    // whoever decodes the returned bytes need not check the payload CRC again. true leaves both
+    // CRCs out and checks only the framing. Note the polarity: DecodeRecord's flag is
+    // verifyPayloadCrc, the other way round.
     bool Read(std::uint8_t* buffer, std::uint32_t* length, std::uint32_t capacity, bool skipChecksum);
 
     // True once no file is open, also when none was.

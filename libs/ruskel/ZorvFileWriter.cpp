@@ -40,11 +40,11 @@ bool CZorvFileWriter::Open(const char* path) {
 }
 
 bool CZorvFileWriter::Write(const std::uint8_t* record, std::uint32_t length) {
-    const tagRECORDHEADERZORV* header = nullptr;
-    const std::uint8_t* payload = nullptr;
+    // Framing only: the encoder made both CRCs, and the reader checks them.
     std::uint32_t payloadLength = 0;
-    if (!file_ || failed_ ||
-        !CZorvProtocol::DecodeRecord(record, length, true, &header, &payload, &payloadLength))
+    if (!file_ || failed_ || record == nullptr || length < ruskel::kHeaderSize ||
+        !CZorvProtocol::CheckHeader(record, true, &payloadLength) ||
+        length - ruskel::kHeaderSize != payloadLength)
         return false;
     const std::size_t n = std::fwrite(record, 1, length, file_.get());
     written_ += n;

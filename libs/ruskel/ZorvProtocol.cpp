@@ -14,7 +14,7 @@ template <typename T> T Load(const std::uint8_t* p) {
 
 } // namespace
 
-bool CZorvProtocol::CheckHeader(const std::uint8_t* h, bool skipChecksum, std::uint32_t* payloadLength) {
+bool CZorvProtocol::CheckHeader(const std::uint8_t* h, bool skipHeaderCrc, std::uint32_t* payloadLength) {
     if (h == nullptr || payloadLength == nullptr)
         return false;
     const auto length = Load<std::uint32_t>(h + offsetof(tagRECORDHEADERZORV, PayloadLength));
@@ -23,14 +23,14 @@ bool CZorvProtocol::CheckHeader(const std::uint8_t* h, bool skipChecksum, std::u
         Load<std::uint16_t>(h + offsetof(tagRECORDHEADERZORV, HeaderLength)) != ruskel::kHeaderSize ||
         length > ruskel::kMaxPayloadSize)
         return false;
-    if (!skipChecksum &&
+    if (!skipHeaderCrc &&
         Load<std::uint32_t>(h + ruskel::kHeaderCrcOffset) != ruskel::Crc32(h, ruskel::kHeaderCrcOffset))
         return false;
     *payloadLength = length;
     return true;
 }
 
-bool CZorvProtocol::DecodeRecord(const std::uint8_t* bytes, std::uint32_t length, bool skipChecksum,
+bool CZorvProtocol::DecodeRecord(const std::uint8_t* bytes, std::uint32_t length, bool verifyPayloadCrc,
                                  const tagRECORDHEADERZORV** header, const std::uint8_t** payload,
                                  std::uint32_t* payloadLength) {
     if (header == nullptr || payload == nullptr || payloadLength == nullptr)
@@ -40,14 +40,14 @@ bool CZorvProtocol::DecodeRecord(const std::uint8_t* bytes, std::uint32_t length
     *payloadLength = 0;
 
     std::uint32_t declared = 0;
-    if (bytes == nullptr || length < ruskel::kHeaderSize || !CheckHeader(bytes, skipChecksum, &declared))
+    if (bytes == nullptr || length < ruskel::kHeaderSize || !CheckHeader(bytes, false, &declared))
         return false;
     // Exactly one record: a short delivery is cut off, a long one carries bytes nobody framed.
     if (length - ruskel::kHeaderSize != declared)
         return false;
     const std::uint8_t* body = bytes + ruskel::kHeaderSize;
-    if (!skipChecksum && Load<std::uint32_t>(bytes + offsetof(tagRECORDHEADERZORV, PayloadCrc)) !=
-                             ruskel::Crc32(body, declared))
+    if (verifyPayloadCrc && Load<std::uint32_t>(bytes + offsetof(tagRECORDHEADERZORV, PayloadCrc)) !=
+                                ruskel::Crc32(body, declared))
         return false;
 
     *header = reinterpret_cast<const tagRECORDHEADERZORV*>(bytes);
@@ -56,15 +56,15 @@ bool CZorvProtocol::DecodeRecord(const std::uint8_t* bytes, std::uint32_t length
     return true;
 }
 
-bool CZorvProtocol::DecodeRecord(std::uint8_t* bytes, std::uint32_t length, bool skipChecksum,
+bool CZorvProtocol::DecodeRecord(std::uint8_t* bytes, std::uint32_t length, bool verifyPayloadCrc,
                                  tagRECORDHEADERZORV** header, std::uint8_t** payload,
                                  std::uint32_t* payloadLength) {
     if (header == nullptr || payload == nullptr)
         return false;
     const tagRECORDHEADERZORV* h = nullptr;
     const std::uint8_t* p = nullptr;
-    const bool ok =
-        DecodeRecord(static_cast<const std::uint8_t*>(bytes), length, skipChecksum, &h, &p, payloadLength);
+    const bool ok = DecodeRecord(static_cast<const std::uint8_t*>(bytes), length, verifyPayloadCrc, &h, &p,
+                                 payloadLength);
     // The bytes were the caller's writable ones all along.
     *header = const_cast<tagRECORDHEADERZORV*>(h);
     *payload = const_cast<std::uint8_t*>(p);

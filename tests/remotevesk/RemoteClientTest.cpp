@@ -95,7 +95,7 @@ StatusEvent DecodeStatus(const std::vector<uint8_t>& bytes) {
     CZorvStatus status;
     StatusEvent e;
     e.decoded =
-        status.Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), false, &e.type, &e.mode, &e.value);
+        status.Decode(bytes.data(), static_cast<uint32_t>(bytes.size()), true, &e.type, &e.mode, &e.value);
     e.text = status.Message();
     return e;
 }

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     ok &= Save(records, "side_scan", 0, side);
     ok &= Save(records, "sub_bottom", 0, sub);
     ok &= Save(records, "navigation", 0, nav);
-    ok &= Save(records, "status_unchecked", 1, event);
+    ok &= Save(records, "status_payload_crc_verified", 1, event);
 
     const fs::path status = root / "fuzz_decode_status";
     ok &= Save(status, "report", 0, report);

@@ -100,13 +100,16 @@ TEST(ZorvProtocol, WritableDecodeAtAnyAlignment) {
     EXPECT_EQ(bytes[ruskel::kHeaderSize + 96], 0xEE);
 }
 
+// What DecodeRecord makes of a damaged record with each value of its flag: the header CRC and
+// every length are checked either way, the payload CRC only when asked for.
 struct Corruption {
     const char* name;
     std::function<void(std::vector<std::uint8_t>&)> apply;
-    bool passesWithoutChecksum; // only a CRC is wrong, so skipChecksum lets it through
+    bool passesUnverified; // verifyPayloadCrc false, as the console decodes
+    bool passesVerified;
 };
 
-TEST(ZorvProtocol, CorruptRecordsAreRefused) {
+TEST(ZorvProtocol, CorruptRecordsAreRefusedAndThePayloadCrcOnlyWhenAsked) {
     using Bytes = std::vector<std::uint8_t>;
     const auto setAndReseal = [](std::size_t offset, auto value) {
         return [=](Bytes& b) {
@@ -115,40 +118,52 @@ TEST(ZorvProtocol, CorruptRecordsAreRefused) {
         };
     };
     const Corruption cases[] = {
-        {"no bytes", [](Bytes& b) { b.clear(); }, false},
-        {"one byte", [](Bytes& b) { b.resize(1); }, false},
-        {"header less its last byte", [](Bytes& b) { b.resize(ruskel::kHeaderSize - 1); }, false},
-        {"header without its payload", [](Bytes& b) { b.resize(ruskel::kHeaderSize); }, false},
-        {"payload less its last byte", [](Bytes& b) { b.pop_back(); }, false},
-        {"one byte too many", [](Bytes& b) { b.push_back(0); }, false},
-        {"wrong magic", setAndReseal(0, std::uint32_t{0x56524F5B}), false},
-        {"wrong version", setAndReseal(4, std::uint16_t{2}), false},
-        {"wrong header length", setAndReseal(6, std::uint16_t{52}), false},
-        {"payload length past the end", setAndReseal(8, std::uint32_t{201}), false},
-        {"payload length short of the end", setAndReseal(8, std::uint32_t{199}), false},
-        {"payload length over the limit", setAndReseal(8, std::uint32_t{0xFFFFFFFF}), false},
-        {"header CRC", [](Bytes& b) { b[44] ^= 0x01; }, true},
-        {"header byte under the CRC", [](Bytes& b) { b[28] ^= 0x10; }, true},
-        {"payload byte", [](Bytes& b) { b[ruskel::kHeaderSize + 150] ^= 0x80; }, true},
-        {"payload CRC", setAndReseal(16, std::uint32_t{0x12345678}), true},
+        {"untouched", [](Bytes&) {}, true, true},
+        {"no bytes", [](Bytes& b) { b.clear(); }, false, false},
+        {"one byte", [](Bytes& b) { b.resize(1); }, false, false},
+        {"header less its last byte", [](Bytes& b) { b.resize(ruskel::kHeaderSize - 1); }, false, false},
+        {"header without its payload", [](Bytes& b) { b.resize(ruskel::kHeaderSize); }, false, false},
+        {"payload less its last byte", [](Bytes& b) { b.pop_back(); }, false, false},
+        {"one byte too many", [](Bytes& b) { b.push_back(0); }, false, false},
+        {"wrong magic", setAndReseal(0, std::uint32_t{0x56524F5B}), false, false},
+        {"wrong version", setAndReseal(4, std::uint16_t{2}), false, false},
+        {"wrong header length", setAndReseal(6, std::uint16_t{52}), false, false},
+        {"payload length past the end", setAndReseal(8, std::uint32_t{201}), false, false},
+        {"payload length short of the end", setAndReseal(8, std::uint32_t{199}), false, false},
+        {"payload length over the limit", setAndReseal(8, std::uint32_t{0xFFFFFFFF}), false, false},
+        {"header CRC", [](Bytes& b) { b[44] ^= 0x01; }, false, false},
+        {"header byte under the CRC", [](Bytes& b) { b[28] ^= 0x10; }, false, false},
+        {"payload CRC field, header not resealed", [](Bytes& b) { b[16] ^= 0x01; }, false, false},
+        {"first payload byte", [](Bytes& b) { b[ruskel::kHeaderSize] ^= 0x01; }, true, false},
+        {"payload byte", [](Bytes& b) { b[ruskel::kHeaderSize + 150] ^= 0x80; }, true, false},
+        {"last payload byte", [](Bytes& b) { b.back() ^= 0x01; }, true, false},
+        {"payload CRC, header resealed", setAndReseal(16, std::uint32_t{0x12345678}), true, false},
     };
     const Bytes good = zorvtest::Record(ruskel::kRecordNavigation, 0, 9, Bytes(200, 0x33));
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
         Bytes bytes = good;
         c.apply(bytes);
-        // Sentinels: outputs must come back cleared on failure.
-        const auto* header = reinterpret_cast<const tagRECORDHEADERZORV*>(good.data());
-        const std::uint8_t* payload = good.data();
-        std::uint32_t payloadLength = 77;
         const auto length = static_cast<std::uint32_t>(bytes.size());
-        EXPECT_FALSE(
-            CZorvProtocol::DecodeRecord(bytes.data(), length, false, &header, &payload, &payloadLength));
-        EXPECT_EQ(header, nullptr);
-        EXPECT_EQ(payload, nullptr);
-        EXPECT_EQ(payloadLength, 0u);
-        EXPECT_EQ(CZorvProtocol::DecodeRecord(bytes.data(), length, true, &header, &payload, &payloadLength),
-                  c.passesWithoutChecksum);
+        for (const bool verify : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (verify ? ", payload CRC verified" : ", unverified"));
+            const bool passes = verify ? c.passesVerified : c.passesUnverified;
+            // Sentinels: outputs must come back set on success and cleared on failure.
+            const auto* header = reinterpret_cast<const tagRECORDHEADERZORV*>(good.data());
+            const std::uint8_t* payload = good.data();
+            std::uint32_t payloadLength = 77;
+            EXPECT_EQ(
+                CZorvProtocol::DecodeRecord(bytes.data(), length, verify, &header, &payload, &payloadLength),
+                passes);
+            if (passes) {
+                EXPECT_EQ(static_cast<const void*>(header), bytes.data());
+                EXPECT_EQ(payload, bytes.data() + ruskel::kHeaderSize);
+                EXPECT_EQ(payloadLength, 200u);
+            } else {
+                EXPECT_EQ(header, nullptr);
+                EXPECT_EQ(payload, nullptr);
+                EXPECT_EQ(payloadLength, 0u);
+            }
+        }
     }
 }
 

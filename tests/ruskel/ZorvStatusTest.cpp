@@ -107,9 +107,12 @@ TEST(ZorvStatus, BadMessagesAreRefused) {
     struct Case {
         const char* name;
         Bytes bytes;
+        const char* textUnverified = nullptr; // only the payload CRC is wrong: decodes unverified
     };
-    Bytes badCrc = zorvtest::Status(EMESSAGE_EVENT, EMODE_STANDING, 42, "Leak");
-    badCrc.back() ^= 0x01;
+    Bytes badPayloadCrc = zorvtest::Status(EMESSAGE_EVENT, EMODE_STANDING, 42, "Leak");
+    badPayloadCrc.back() ^= 0x01; // "Leaj"
+    Bytes badHeaderCrc = zorvtest::Status(EMESSAGE_EVENT, EMODE_STANDING, 42, "Leak");
+    badHeaderCrc[44] ^= 0x01;
     Bytes cut = zorvtest::Status(EMESSAGE_EVENT, EMODE_STANDING, 42, "Leak");
     cut.pop_back();
     const Case cases[] = {
@@ -121,26 +124,35 @@ TEST(ZorvStatus, BadMessagesAreRefused) {
         {"text length far past the end",
          zorvtest::Record(ruskel::kRecordStatus, 0, 1, statusPayload(0xFFFFFFF0u, 4))},
         {"bytes after the text", zorvtest::Record(ruskel::kRecordStatus, 0, 1, statusPayload(3, 4))},
-        {"checksum", badCrc},
+        {"header CRC", badHeaderCrc},
+        {"payload CRC", badPayloadCrc, "Leaj"},
         {"cut short", cut},
     };
     const Bytes good = zorvtest::Status(EMESSAGE_REPORT, EMODE_CLEARED, 3, "Logging ON");
     CZorvStatus status;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        tagEMESSAGETYPE type{};
-        tagEMODE mode{};
-        int value = 0;
-        ASSERT_TRUE(
-            status.Decode(good.data(), static_cast<std::uint32_t>(good.size()), false, &type, &mode, &value));
-        ASSERT_STREQ(status.Message(), "Logging ON");
+        for (const bool verify : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (verify ? ", payload CRC verified" : ", unverified"));
+            tagEMESSAGETYPE type{};
+            tagEMODE mode{};
+            int value = 0;
+            ASSERT_TRUE(status.Decode(good.data(), static_cast<std::uint32_t>(good.size()), verify, &type,
+                                      &mode, &value));
+            ASSERT_STREQ(status.Message(), "Logging ON");
 
-        EXPECT_FALSE(status.Decode(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()), false, &type,
-                                   &mode, &value));
-        EXPECT_STREQ(status.Message(), "");
-        EXPECT_EQ(status.MessageLength(), 0u);
-        EXPECT_EQ(type, EMESSAGE_REPORT) << "outputs keep their values on failure";
-        EXPECT_EQ(value, 3);
+            const auto length = static_cast<std::uint32_t>(c.bytes.size());
+            if (!verify && c.textUnverified != nullptr) {
+                ASSERT_TRUE(status.Decode(c.bytes.data(), length, verify, &type, &mode, &value));
+                EXPECT_STREQ(status.Message(), c.textUnverified);
+                EXPECT_EQ(value, 42);
+                continue;
+            }
+            EXPECT_FALSE(status.Decode(c.bytes.data(), length, verify, &type, &mode, &value));
+            EXPECT_STREQ(status.Message(), "");
+            EXPECT_EQ(status.MessageLength(), 0u);
+            EXPECT_EQ(type, EMESSAGE_REPORT) << "outputs keep their values on failure";
+            EXPECT_EQ(value, 3);
+        }
     }
     tagEMESSAGETYPE type{};
     tagEMODE mode{};

@@ -147,11 +147,11 @@ private:
         tagEMODE mode{};
         int value = 0;
         Status s;
-        if (decoder.Decode(bytes, length, false, &type, &mode, &value)) {
+        if (decoder.Decode(bytes, length, true, &type, &mode, &value)) {
             const tagRECORDHEADERZORV* header = nullptr;
             const std::uint8_t* payload = nullptr;
             std::uint32_t payloadLength = 0;
-            CZorvProtocol::DecodeRecord(bytes, length, false, &header, &payload, &payloadLength);
+            CZorvProtocol::DecodeRecord(bytes, length, true, &header, &payload, &payloadLength);
             s = {type, mode, value, header != nullptr ? header->Sonar : std::uint16_t{0},
                  std::string(decoder.Message(), decoder.MessageLength())};
         }
@@ -165,7 +165,8 @@ private:
         std::uint32_t payloadLength = 0;
         std::lock_guard lock(mutex_);
         ++calls_;
-        if (!CZorvProtocol::DecodeRecord(bytes, length, false, &header, &payload, &payloadLength)) {
+        // The payload CRC too, unlike the console: these tests check what the simulator sends.
+        if (!CZorvProtocol::DecodeRecord(bytes, length, true, &header, &payload, &payloadLength)) {
             ++bad_;
             return;
         }
