@@ -1,11 +1,14 @@
 // The data record router's cost per record against a plain memcpy of the same record bytes,
-// timed in the same run: a side-scan record of 2 x 8,000 samples with scaling on, through Route on
-// a prepared buffer and through the whole WM_LINK_RECORD path (callback push, take, route), and
-// a navigation record. Every run also counts heap allocations per record: global operator new is
-// replaced below with a counting one, and the router's target is none.
+// timed in the same run: a side-scan record of 2 x 8,000 samples with scaling on and off, through
+// Route and through the whole WM_LINK_RECORD path (callback push, take, route), a sub-bottom
+// record of 8,000 pairs, and a navigation record. Every run also counts heap allocations per
+// record: global operator new is replaced below with a counting one, and the router's target is
+// none.
 //
 // Counters per record: route_ns, memcpy_ns and x_memcpy their ratio; decode_ns, the codec's
-// DecodeRecord alone, and x_memcpy_own, the ratio without it; allocs_per_record.
+// DecodeRecord alone as the router calls it (header CRC and lengths), and x_memcpy_own, the ratio
+// without it; verified_decode_ns, the same decode with the payload CRC verified, for comparison;
+// allocs_per_record.
 
 #include "imagery/DataScaler.h"
 #include "link/DataRecordRouter.h"
@@ -100,6 +103,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kSamplesPerSide = 8000;
+constexpr std::uint32_t kSubBottomPairs = 8000;
 
 // Takes the line as a waterfall would, without drawing it.
 class NullDisplay : public IDisplayRouting {
@@ -118,6 +122,20 @@ template <typename T> void Put(std::vector<std::uint8_t>& p, std::size_t offset,
     std::memcpy(p.data() + offset, &value, sizeof value);
 }
 
+std::vector<std::uint8_t> Seal(std::uint32_t type, std::uint16_t sonar,
+                               const std::vector<std::uint8_t>& payload) {
+    ruskel::RecordFields fields{type, sonar, 1, ruskel::MakeRecordTime(2024, 61, 12, 0, 0)};
+    std::vector<std::uint8_t> record;
+    ruskel::EncodeRecord(fields, payload, record);
+    return record;
+}
+
+// Noise over the whole 16-bit range, as a busy sonar line has.
+std::int16_t Noise(std::uint32_t& seed, int shift) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<std::int16_t>(seed >> shift);
+}
+
 std::vector<std::uint8_t> SideScanRecord(std::int16_t gain) {
     const std::size_t n = kSamplesPerSide, S = 2 * n;
     std::vector<std::uint8_t> p(266 + 2 * S, 0);
@@ -127,42 +145,53 @@ std::vector<std::uint8_t> SideScanRecord(std::int16_t gain) {
     Put<std::uint32_t>(p, 104 + S, kSamplesPerSide);
     std::uint32_t seed = 12345;
     for (std::size_t i = 0; i < n; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        Put(p, 96 + 2 * i, static_cast<std::int16_t>(seed >> 16));
-        Put(p, 160 + S + 2 * i, static_cast<std::int16_t>(seed >> 8));
+        Put(p, 96 + 2 * i, Noise(seed, 16));
+        Put(p, 160 + S + 2 * i, Noise(seed, 8));
     }
     Put<std::uint32_t>(p, 176 + 2 * S, 21000);
     Put(p, 184 + 2 * S, gain);
     Put<std::uint32_t>(p, 256 + 2 * S, 21000);
     Put(p, 264 + 2 * S, gain);
-    ruskel::RecordFields fields{ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, 1,
-                                ruskel::MakeRecordTime(2024, 61, 12, 0, 0)};
-    std::vector<std::uint8_t> record;
-    ruskel::EncodeRecord(fields, p, record);
-    return record;
+    return Seal(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, p);
+}
+
+std::vector<std::uint8_t> SubBottomRecord(std::int16_t gain) {
+    const std::size_t n = kSubBottomPairs, S = 4 * n;
+    std::vector<std::uint8_t> p(266 + S, 0);
+    p[36] = 4;
+    Put<std::uint32_t>(p, 40, kSubBottomPairs);
+    std::uint32_t seed = 54321;
+    for (std::size_t i = 0; i < 2 * n; ++i)
+        Put(p, 96 + 2 * i, Noise(seed, 16));
+    Put(p, 264 + S, gain);
+    return Seal(ruskel::kRecordSubBottom, ruskel::kSonarSubBottom, p);
 }
 
 std::vector<std::uint8_t> NavigationRecord() {
     std::vector<std::uint8_t> p(160, 0);
     Put(p, 68, 0.7);
-    ruskel::RecordFields fields{ruskel::kRecordNavigation, 0, 1, ruskel::MakeRecordTime(2024, 61, 12, 0, 0)};
-    std::vector<std::uint8_t> record;
-    ruskel::EncodeRecord(fields, p, record);
-    return record;
+    return Seal(ruskel::kRecordNavigation, 0, p);
 }
 
-// The console's router with every side-scan scaler on, its reference held 4 below the
-// exponent of the records measured, so every sample goes through the multiply (factor 1/16).
+// The exponent of the records measured; with scaling on, the references are held 4 below it, so
+// every sample is shifted (factor 1/16).
+constexpr std::int16_t kGain = 7;
+
+// The console's router with its five scalers on or off.
 struct Console {
-    CDataScaler hf1{true}, hf2{true}, lf1{true}, lf2{true}, sbp{true};
+    CDataScaler hf1, hf2, lf1, lf2, sbp;
     NullDisplay display;
     CDataRecordRouter router{display, RouterScalers{hf1, hf2, lf1, lf2, sbp}};
 
-    Console() {
-        auto prime = SideScanRecord(3);
-        router.Route(prime.data(), static_cast<std::uint32_t>(prime.size()));
+    explicit Console(bool scaling) : hf1(scaling), hf2(scaling), lf1(scaling), lf2(scaling), sbp(scaling) {
+        for (const auto& prime : {SideScanRecord(kGain - 4), SubBottomRecord(kGain - 4)})
+            router.Route(prime.data(), static_cast<std::uint32_t>(prime.size()));
     }
 };
+
+double NsPer(Clock::time_point t0, std::int64_t iterations) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(iterations);
+}
 
 double MemcpyNs(const std::vector<std::uint8_t>& record, std::int64_t iterations) {
     std::vector<std::uint8_t> to(record.size());
@@ -171,84 +200,40 @@ double MemcpyNs(const std::vector<std::uint8_t>& record, std::int64_t iterations
         std::memcpy(to.data(), record.data(), record.size());
         benchmark::ClobberMemory();
     }
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(iterations);
+    return NsPer(t0, iterations);
 }
 
-// The codec's share: DecodeRecord checks both CRCs, over the whole payload.
-double DecodeNs(const std::vector<std::uint8_t>& record, std::int64_t iterations) {
+double DecodeNs(const std::vector<std::uint8_t>& record, std::int64_t iterations, bool verifyPayloadCrc) {
     const auto t0 = Clock::now();
     for (std::int64_t i = 0; i < iterations; ++i) {
         const tagRECORDHEADERZORV* header = nullptr;
         const std::uint8_t* payload = nullptr;
         std::uint32_t payloadLength = 0;
-        benchmark::DoNotOptimize(CZorvProtocol::DecodeRecord(record.data(),
-                                                             static_cast<std::uint32_t>(record.size()), false,
-                                                             &header, &payload, &payloadLength));
+        benchmark::DoNotOptimize(
+            CZorvProtocol::DecodeRecord(record.data(), static_cast<std::uint32_t>(record.size()),
+                                        verifyPayloadCrc, &header, &payload, &payloadLength));
     }
-    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(iterations);
+    return NsPer(t0, iterations);
 }
 
 void Report(benchmark::State& state, const std::vector<std::uint8_t>& record, double routeNs,
             std::uint64_t allocations) {
     const std::int64_t iterations = state.iterations();
     const double memcpyNs = MemcpyNs(record, iterations);
-    const double decodeNs = DecodeNs(record, iterations);
+    const double decodeNs = DecodeNs(record, iterations, false);
     state.counters["route_ns"] = routeNs;
     state.counters["memcpy_ns"] = memcpyNs;
     state.counters["x_memcpy"] = routeNs / memcpyNs;
     // The same without the codec's DecodeRecord: the router's own work.
     state.counters["decode_ns"] = decodeNs;
     state.counters["x_memcpy_own"] = (routeNs - decodeNs) / memcpyNs;
+    state.counters["verified_decode_ns"] = DecodeNs(record, iterations, true);
     state.counters["allocs_per_record"] = double(allocations) / double(iterations);
+    state.SetBytesProcessed(iterations * std::int64_t(record.size()));
 }
 
-// Route on a prepared buffer. Scaling rewrites the samples in place (and so breaks the payload
-// CRC), so each record is first restored from a pristine copy: that restore is exactly the
-// memcpy it is compared with, and is taken off route_ns.
-void BM_SideScanRoute(benchmark::State& state) {
-    Console console;
-    const auto pristine = SideScanRecord(7);
-    std::vector<std::uint8_t> work(pristine.size());
-    const auto length = static_cast<std::uint32_t>(pristine.size());
-    const std::uint64_t allocations = g_allocations.load();
-    const auto t0 = Clock::now();
-    for (auto _ : state) {
-        std::memcpy(work.data(), pristine.data(), pristine.size());
-        if (!console.router.Route(work.data(), length))
-            state.SkipWithError("record not routed");
-    }
-    const double totalNs =
-        std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(state.iterations());
-    const std::uint64_t allocated = g_allocations.load() - allocations;
-    Report(state, pristine, totalNs - MemcpyNs(pristine, state.iterations()), allocated);
-    state.SetBytesProcessed(state.iterations() * std::int64_t(pristine.size()));
-}
-BENCHMARK(BM_SideScanRoute);
-
-// The whole WM_LINK_RECORD path: the record callback's push (under the lock, post to no
-// window), then OnLinkRecord's take into the copy buffer and route. Two copies of the record
-// are part of this path by design.
-void BM_SideScanOnLinkRecord(benchmark::State& state) {
-    Console console;
-    auto inbox = std::make_unique<CLinkInbox>(nullptr);
-    const auto record = SideScanRecord(7);
-    const auto length = static_cast<std::uint32_t>(record.size());
-    const std::uint64_t allocations = g_allocations.load();
-    const auto t0 = Clock::now();
-    for (auto _ : state) {
-        CLinkInbox::RecordCallback(inbox.get(), record.data(), length);
-        console.router.OnLinkRecord(*inbox);
-    }
-    const double ns =
-        std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(state.iterations());
-    const std::uint64_t allocated = g_allocations.load() - allocations;
-    Report(state, record, ns, allocated);
-}
-BENCHMARK(BM_SideScanOnLinkRecord);
-
-void BM_NavigationRoute(benchmark::State& state) {
-    Console console;
-    auto record = NavigationRecord();
+// Route on a prepared buffer, which it only reads.
+void RouteLoop(benchmark::State& state, Console& console, const std::vector<std::uint8_t>& record) {
     const auto length = static_cast<std::uint32_t>(record.size());
     const std::uint64_t allocations = g_allocations.load();
     const auto t0 = Clock::now();
@@ -256,10 +241,45 @@ void BM_NavigationRoute(benchmark::State& state) {
         if (!console.router.Route(record.data(), length))
             state.SkipWithError("record not routed");
     }
-    const double ns =
-        std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / double(state.iterations());
-    const std::uint64_t allocated = g_allocations.load() - allocations;
-    Report(state, record, ns, allocated);
+    const double ns = NsPer(t0, state.iterations());
+    Report(state, record, ns, g_allocations.load() - allocations);
+}
+
+// Argument: scaling on (1) or off (0).
+void BM_SideScanRoute(benchmark::State& state) {
+    Console console(state.range(0) != 0);
+    RouteLoop(state, console, SideScanRecord(kGain));
+}
+BENCHMARK(BM_SideScanRoute)->ArgName("scaling")->Arg(1)->Arg(0);
+
+// The whole WM_LINK_RECORD path: the record callback's push (under the lock, post to no
+// window), then OnLinkRecord's take into the copy buffer and route. Two copies of the record
+// are part of this path by design.
+void BM_SideScanOnLinkRecord(benchmark::State& state) {
+    Console console(true);
+    auto inbox = std::make_unique<CLinkInbox>(nullptr);
+    const auto record = SideScanRecord(kGain);
+    const auto length = static_cast<std::uint32_t>(record.size());
+    const std::uint64_t allocations = g_allocations.load();
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        CLinkInbox::RecordCallback(inbox.get(), record.data(), length);
+        console.router.OnLinkRecord(*inbox);
+    }
+    const double ns = NsPer(t0, state.iterations());
+    Report(state, record, ns, g_allocations.load() - allocations);
+}
+BENCHMARK(BM_SideScanOnLinkRecord);
+
+void BM_SubBottomRoute(benchmark::State& state) {
+    Console console(state.range(0) != 0);
+    RouteLoop(state, console, SubBottomRecord(kGain));
+}
+BENCHMARK(BM_SubBottomRoute)->ArgName("scaling")->Arg(1)->Arg(0);
+
+void BM_NavigationRoute(benchmark::State& state) {
+    Console console(false);
+    RouteLoop(state, console, NavigationRecord());
 }
 BENCHMARK(BM_NavigationRoute);
 

@@ -66,10 +66,10 @@ void ShiftDown(std::int16_t* samples, std::uint32_t count, int k) {
 
 } // namespace
 
-void CDataScaler::Scale(const std::int16_t* gain, std::int16_t* samples, std::uint32_t count) {
-    const float factor = Factor(*gain);
+CDataScaler::LineScale CDataScaler::NextLine(std::int16_t gain) {
+    const float factor = Factor(gain);
     if (!enabled_)
-        return;
+        return {false, 0};
     // Enabled, ref never exceeds g (it follows g down at once and is only raised to a window's
     // minimum, which includes this line), so the factor is 2^-k with k >= 0, or 0 where 2^-k is
     // below float's range. A 16-bit sample times such a factor is exact in double, so the
@@ -77,9 +77,16 @@ void CDataScaler::Scale(const std::int16_t* gain, std::int16_t* samples, std::ui
     int exponent = 0;
     [[maybe_unused]] const float mantissa = std::frexp(factor, &exponent); // factor = mantissa x 2^exponent
     assert(factor == 0.0f || (mantissa == 0.5f && exponent <= 1));
-    const int k = factor == 0.0f ? 16 : 1 - exponent;
-    if (k < 16)
-        ShiftDown(samples, count, k);
+    const int k = factor == 0.0f ? kZeroShift : 1 - exponent;
+    return {true, k < kZeroShift ? k : kZeroShift}; // |s| x 2^-16 < 1: zero from there on
+}
+
+void CDataScaler::Scale(const std::int16_t* gain, std::int16_t* samples, std::uint32_t count) {
+    const LineScale line = NextLine(*gain);
+    if (!line.scaled)
+        return;
+    if (line.shift < kZeroShift)
+        ShiftDown(samples, count, line.shift);
     else
-        std::memset(samples, 0, std::size_t{count} * sizeof *samples); // |s| x 2^-16 < 1
+        std::memset(samples, 0, std::size_t{count} * sizeof *samples);
 }

@@ -27,6 +27,20 @@ public:
     // are left alone but ref still follows the exponent.
     void Scale(const std::int16_t* gain, std::int16_t* samples, std::uint32_t count);
 
+    // One line's factor. Enabled, ref never exceeds the line's exponent, so the factor is always
+    // a power of two at most 1 and is given as a right shift.
+    struct LineScale {
+        bool scaled; // false with scaling off: the samples pass unchanged
+        int shift;   // factor 2^-shift, 0 to kZeroShift; kZeroShift: every sample becomes 0
+    };
+    static constexpr int kZeroShift = 16;
+
+    // Scale's first step on its own, for callers that fuse the sample pass with their own work:
+    // moves ref, windowMin and lineCount on by one line of exponent gain and gives that line's
+    // factor. Scale is exactly this followed by the multiply, clamp and truncation of each
+    // sample: s x 2^-shift truncated toward zero, then clamped to +-32767.
+    LineScale NextLine(std::int16_t gain);
+
     bool Enabled() const { return enabled_; }
     std::int32_t Ref() const { return ref_; }
     std::int32_t WindowMin() const { return windowMin_; }

@@ -16,7 +16,7 @@
 // Samples are 16-bit by definition, so a side-scan side whose bytes per sample is not 2, or a
 // sub-bottom record whose bytes per sample is not 4 (one pair of 16-bit parts), is malformed and
 // dropped, as is any record whose counts or derived offsets reach past its payload or whose line
-// would not fit the work buffers.
+// would not fit the line buffer.
 
 #include "link/DisplayRouting.h"
 #include "ruskel/ZorvFormat.h"
@@ -38,15 +38,15 @@ struct RouterScalers {
 
 class CDataRecordRouter {
 public:
-    // Entries of the sample buffer and bytes of the line buffer.
+    // Bytes of the line buffer: the longest line routed.
     static constexpr std::uint32_t kWorkBufferSize = 2'097'388;
     // Navigation payloads must hold every field up to the heading rate at 140.
     static constexpr std::uint32_t kNavigationPayloadSize = 144;
     // Every this many side-scan records of one frequency, its window's range caption is set.
     static constexpr std::uint32_t kCaptionEvery = 5;
 
-    // The work buffers are allocated here, once; workBufferSize is for tests that need a record
-    // to overflow them (valid records never overflow the full size).
+    // The line buffer is allocated here, once; workBufferSize is for tests that need a record
+    // to overflow it (valid records never overflow the full size).
     CDataRecordRouter(IDisplayRouting& display, const RouterScalers& scalers,
                       std::uint32_t workBufferSize = kWorkBufferSize);
     CDataRecordRouter(const CDataRecordRouter&) = delete;
@@ -59,25 +59,25 @@ public:
     // buffer and routes it there. Nothing happens when the queue is empty.
     void OnLinkRecord(CLinkInbox& inbox);
 
-    // Decodes bytes[0, length) as one record and routes it. The samples are scaled in place, so
-    // the bytes are rewritten; they must be 2-byte aligned (any allocation is), or sonar records
-    // are dropped. True when the record reached a display.
-    bool Route(std::uint8_t* bytes, std::uint32_t length);
+    // Decodes bytes[0, length) as one record and routes it; the bytes are only read. The payload
+    // CRC is not checked (the link and the file reader vouch for it; see CZorvProtocol), the
+    // header CRC and every length are. Sonar records must sit at a 2-byte aligned address (any
+    // allocation does), or they are dropped. True when the record reached a display.
+    bool Route(const std::uint8_t* bytes, std::uint32_t length);
 
     // Side-scan records of channel 0 or 1 since that channel's caption was last set.
     std::uint32_t RecordCounter(int channel) const;
 
 private:
     void SyncClock(const tagRECORDTIME& time) const;
-    bool RouteSideScan(int channel, std::uint8_t* payload, std::uint32_t length);
-    bool RouteSubBottom(std::uint8_t* payload, std::uint32_t length);
+    bool RouteSideScan(int channel, const std::uint8_t* payload, std::uint32_t length);
+    bool RouteSubBottom(const std::uint8_t* payload, std::uint32_t length);
     bool RouteNavigation(const std::uint8_t* payload, std::uint32_t length);
 
     IDisplayRouting& display_;
     RouterScalers scalers_;
     std::uint32_t workSize_;
-    std::unique_ptr<std::uint16_t[]> samples_;
-    std::unique_ptr<std::uint8_t[]> line_;
+    std::unique_ptr<std::uint8_t[]> line_; // the line handed to the waterfall
     std::uint32_t highFrequencyCount_ = 0;
     std::uint32_t lowFrequencyCount_ = 0;
     bool timeSync_ = false;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -182,6 +183,119 @@ TEST_F(DataRecordRouterTest, SideScanLineIsTheFirstSideReversedThenTheSecond) {
     }
 }
 
+// The line is made in one pass over the record; it must be exactly what scaling each side with
+// CDataScaler::Scale, reversing the first and keeping bits 4 to 11 gives. Every 16-bit value on
+// both sides (plus a tail that fills no whole block) at every kind of factor: off, 1 with the
+// clamp, each shift up to where a line becomes 0, and past it.
+TEST(DataRecordRouter, SideScanLineIsWhatScaleGivesAtEveryFactor) {
+    std::vector<std::int16_t> first, second;
+    for (int v = -32768; v <= 32767; ++v) {
+        first.push_back(static_cast<std::int16_t>(v));
+        second.push_back(static_cast<std::int16_t>(-1 - v));
+    }
+    for (int v : {-32768, 32767, -17, 16, 4096, -4096, 7})
+        first.push_back(static_cast<std::int16_t>(v));
+    second.resize(second.size() - 3);
+    const int kOff = -1;
+    for (int k : {kOff, 0, 1, 2, 3, 4, 5, 7, 8, 11, 12, 13, 14, 15, 16, 17, 40, 200}) {
+        SCOPED_TRACE("k " + std::to_string(k));
+        const bool on = k != kOff;
+        CDataScaler hf1(on), hf2(on), lf1, lf2, sbp;
+        CDataScaler ref1(on), ref2(on); // the same rule, run through Scale
+        RecordingDisplay display;
+        CDataRecordRouter router(display, RouterScalers{hf1, hf2, lf1, lf2, sbp});
+        // The first line sets both references to 0; the second side then lies one step lower.
+        const std::int16_t firstGain = static_cast<std::int16_t>(std::max(k, 0));
+        const std::int16_t secondGain = static_cast<std::int16_t>(std::max(k - 1, 0));
+        std::int16_t zero = 0, probe = 0;
+        for (CDataScaler* r : {&ref1, &ref2})
+            r->Scale(&zero, &probe, 1);
+        Bytes record =
+            Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, SideScanPayload({{0}, {0}}));
+        ASSERT_TRUE(router.Route(record.data(), static_cast<std::uint32_t>(record.size())));
+
+        record = Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh,
+                        SideScanPayload({first, second, 0, 0, firstGain, secondGain}));
+        const Bytes before = record;
+        ASSERT_TRUE(router.Route(record.data(), static_cast<std::uint32_t>(record.size())));
+        EXPECT_EQ(record, before) << "the record is only read";
+
+        std::vector<std::int16_t> a = first, b = second;
+        ref1.Scale(&firstGain, a.data(), static_cast<std::uint32_t>(a.size()));
+        ref2.Scale(&secondGain, b.data(), static_cast<std::uint32_t>(b.size()));
+        Bytes expected;
+        for (auto it = a.rbegin(); it != a.rend(); ++it)
+            expected.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(*it) >> 4));
+        for (std::int16_t v : b)
+            expected.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 4));
+        ASSERT_EQ(display.lines.size(), 2u);
+        const Bytes& line = display.lines[1].bytes;
+        ASSERT_EQ(line.size(), expected.size());
+        const auto [got, want] = std::mismatch(line.begin(), line.end(), expected.begin());
+        EXPECT_TRUE(got == line.end()) << "first difference at line byte " << (got - line.begin()) << ": "
+                                       << int(*got) << " instead of " << int(*want);
+        for (const auto& [routed, reference] : {std::pair{&hf1, &ref1}, std::pair{&hf2, &ref2}}) {
+            EXPECT_EQ(routed->Ref(), reference->Ref());
+            EXPECT_EQ(routed->WindowMin(), reference->WindowMin());
+            EXPECT_EQ(routed->LineCount(), reference->LineCount());
+        }
+    }
+}
+
+// The same for the sub-bottom profiler, where the clamp does show: every pair of a set of
+// values that sit on the edges of the scaling, the clamp and the line byte.
+TEST(DataRecordRouter, SubBottomLineIsWhatScaleGivesAtEveryFactor) {
+    const std::vector<int> values = {-32768, -32767, -32752, -23170, -4096, -4095, -257,  -256,  -17,
+                                     -16,    -15,    -1,     0,      1,     15,    16,    17,    255,
+                                     256,    4095,   4096,   23170,  32752, 32766, 32767, 12345, -9876};
+    std::vector<std::int16_t> parts;
+    for (int i : values)
+        for (int q : values) {
+            parts.push_back(static_cast<std::int16_t>(i));
+            parts.push_back(static_cast<std::int16_t>(q));
+        }
+    // And every 16-bit value against a spread of others, for sums all over the range.
+    for (int v = -32768; v <= 32767; ++v) {
+        parts.push_back(static_cast<std::int16_t>(v));
+        parts.push_back(static_cast<std::int16_t>(v * 7 + 13));
+    }
+    parts.insert(parts.end(), {3, 4, -32768, -32768, 5, 0}); // a tail that fills no whole block
+    const int kOff = -1;
+    for (int k : {kOff, 0, 1, 2, 4, 8, 15, 16, 30}) {
+        SCOPED_TRACE("k " + std::to_string(k));
+        const bool on = k != kOff;
+        CDataScaler hf1, hf2, lf1, lf2, sbp(on), reference(on);
+        RecordingDisplay display;
+        CDataRecordRouter router(display, RouterScalers{hf1, hf2, lf1, lf2, sbp});
+        std::int16_t zero = 0, probe = 0;
+        reference.Scale(&zero, &probe, 1);
+        Bytes record = Record(ruskel::kRecordSubBottom, 0, SubBottomPayload({0, 0}, 0));
+        ASSERT_TRUE(router.Route(record.data(), static_cast<std::uint32_t>(record.size())));
+
+        const std::int16_t gain = static_cast<std::int16_t>(std::max(k, 0));
+        record = Record(ruskel::kRecordSubBottom, 0, SubBottomPayload(parts, gain));
+        ASSERT_TRUE(router.Route(record.data(), static_cast<std::uint32_t>(record.size())));
+
+        std::vector<std::int16_t> scaled = parts;
+        reference.Scale(&gain, scaled.data(), static_cast<std::uint32_t>(scaled.size()));
+        Bytes expected;
+        for (std::size_t i = 0; i < scaled.size(); i += 2) {
+            const std::uint64_t sum = std::uint64_t(std::int64_t{scaled[i]} * scaled[i]) +
+                                      std::uint64_t(std::int64_t{scaled[i + 1]} * scaled[i + 1]);
+            auto root = static_cast<std::uint64_t>(std::sqrt(double(sum))); // then made exact in integers
+            while (root * root > sum)
+                root -= 1;
+            while ((root + 1) * (root + 1) <= sum)
+                root += 1;
+            expected.push_back(static_cast<std::uint8_t>(root >> 4));
+        }
+        ASSERT_EQ(display.lines.size(), 2u);
+        EXPECT_EQ(display.lines[1].bytes, expected);
+        EXPECT_EQ(sbp.Ref(), reference.Ref());
+        EXPECT_EQ(sbp.LineCount(), reference.LineCount());
+    }
+}
+
 TEST_F(DataRecordRouterTest, SonarFieldPicksTheChannelAndOtherValuesAreIgnored) {
     const Bytes payload = SideScanPayload({{16}, {32}});
     Deliver(Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanLow, payload));
@@ -327,7 +441,7 @@ TEST_F(DataRecordRouterTest, TimeSyncSetsTheTimeOfDayFromEveryRecordThatDecodes)
 
     // A record that does not decode sets nothing.
     Bytes broken = nav;
-    broken.back() ^= 1;
+    broken[ruskel::kHeaderCrcOffset] ^= 1;
     Deliver(broken);
     EXPECT_EQ(clock.SetCount(), 4u);
 }
@@ -442,6 +556,20 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"NavigationEmpty", ruskel::kRecordNavigation, [] { return Bytes{}; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The payload CRC is the link's and the file reader's to check: a record whose payload no
+// longer matches it is routed as it stands.
+TEST(DataRecordRouter, LeavesThePayloadCrcToTheLinkAndTheFileReader) {
+    CDataScaler s[5];
+    RouterScalers scalers{s[0], s[1], s[2], s[3], s[4]};
+    RecordingDisplay display;
+    CDataRecordRouter router(display, scalers);
+    Bytes record = Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, Side());
+    record[ruskel::kHeaderSize + 96] ^= 0x40; // first sample of the first side: 1 becomes 65
+    ASSERT_TRUE(router.Route(record.data(), static_cast<std::uint32_t>(record.size())));
+    ASSERT_EQ(display.lines.size(), 1u);
+    EXPECT_EQ(display.lines[0].bytes, (Bytes{0, 0, 0, 4, 0, 0, 0, 0}));
+}
+
 TEST(DataRecordRouter, DropsRecordsThatDoNotDecodeOrSitOffAlignment) {
     CDataScaler s[5];
     RouterScalers scalers{s[0], s[1], s[2], s[3], s[4]};
@@ -452,9 +580,9 @@ TEST(DataRecordRouter, DropsRecordsThatDoNotDecodeOrSitOffAlignment) {
     Bytes cut(good.begin(), good.end() - 1);
     EXPECT_FALSE(router.Route(cut.data(), static_cast<std::uint32_t>(cut.size())));
     Bytes damaged = good;
-    damaged[ruskel::kHeaderSize + 96] ^= 0x40; // payload CRC no longer matches
+    damaged[offsetof(tagRECORDHEADERZORV, Sequence)] ^= 0x40; // the header CRC no longer matches
     EXPECT_FALSE(router.Route(damaged.data(), static_cast<std::uint32_t>(damaged.size())));
-    // The samples are scaled in place as 16-bit values, which needs them on even addresses.
+    // Sonar samples are 16-bit values, taken only from even addresses.
     Bytes shifted(good.size() + 1);
     std::memcpy(shifted.data() + 1, good.data(), good.size());
     EXPECT_FALSE(router.Route(shifted.data() + 1, static_cast<std::uint32_t>(good.size())));

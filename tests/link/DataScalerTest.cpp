@@ -127,6 +127,55 @@ TEST(DataScaler, EverySampleComesOutAsTheClampedTruncatedProduct) {
     }
 }
 
+// NextLine is Scale's first step for callers with their own sample loop: run side by side over
+// the same lines, the two keep the same state, and the shift NextLine gives is the factor Scale
+// applies.
+TEST(DataScaler, NextLineGivesTheFactorAndStateOfScale) {
+    struct Step {
+        std::int16_t gain;
+        int lines;
+        enum { Keep, Enable, Disable, Reset } before = Keep;
+    };
+    const Step steps[] = {
+        {3, 1},     {9, 210},
+        {5, 3},     {2, 1, Step::Disable},
+        {40, 5},    {44, 1, Step::Enable},
+        {20, 110},  {0, 1, Step::Reset},
+        {15, 1},    {16, 1},
+        {17, 1},    {-32768, 1, Step::Reset},
+        {32767, 2},
+    };
+    const std::vector<std::int16_t> probe = {-32768, -32767, -4097, -1, 1, 4097, 16384, 32767};
+    CDataScaler scaled(true), stepped(true);
+    int line = 0;
+    for (const Step& step : steps) {
+        for (CDataScaler* s : {&scaled, &stepped}) {
+            if (step.before == Step::Enable || step.before == Step::Disable)
+                s->Enable(step.before == Step::Enable);
+            else if (step.before == Step::Reset)
+                s->Reset();
+        }
+        for (int i = 0; i < step.lines; ++i) {
+            SCOPED_TRACE("line " + std::to_string(++line) + ", exponent " + std::to_string(step.gain));
+            std::vector<std::int16_t> samples = probe;
+            scaled.Scale(&step.gain, samples.data(), static_cast<std::uint32_t>(samples.size()));
+            const CDataScaler::LineScale next = stepped.NextLine(step.gain);
+            ASSERT_EQ(next.scaled, stepped.Enabled());
+            ASSERT_GE(next.shift, 0);
+            ASSERT_LE(next.shift, CDataScaler::kZeroShift);
+            for (std::size_t j = 0; j < probe.size(); ++j) {
+                const double factor =
+                    next.shift == CDataScaler::kZeroShift ? 0.0 : std::ldexp(1.0, -next.shift);
+                const double x = next.scaled ? std::clamp(probe[j] * factor, -32767.0, 32767.0) : probe[j];
+                ASSERT_EQ(samples[j], static_cast<std::int16_t>(std::trunc(x))) << "sample " << probe[j];
+            }
+            ASSERT_EQ(stepped.Ref(), scaled.Ref());
+            ASSERT_EQ(stepped.WindowMin(), scaled.WindowMin());
+            ASSERT_EQ(stepped.LineCount(), scaled.LineCount());
+        }
+    }
+}
+
 TEST(DataScaler, DisabledLeavesEvenTheMinimumAlone) {
     CDataScaler scaler(false);
     std::int16_t gain = 0;
