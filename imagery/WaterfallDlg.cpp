@@ -27,17 +27,7 @@ const MenuTemplate& CWaterfallDlg::Menu() {
         IDR_WATERFALL_MENU,
         {
             menu::Popup("Image", {menu::Item("Brightness && Contrast...", ID_IMAGE_PROPERTIES)}),
-            menu::Popup("Palette",
-                        {
-                            menu::Item("Greyscale", ID_PALETTE_GREYSCALE),
-                            menu::Item("Inverse Grey", ID_PALETTE_INVERSE_GREY),
-                            menu::Item("Red", ID_PALETTE_RED),
-                            menu::Item("Green", ID_PALETTE_GREEN),
-                            menu::Item("Blue", ID_PALETTE_BLUE),
-                            menu::Item("Rust", ID_PALETTE_RUST),
-                            menu::Item("Moss", ID_PALETTE_MOSS),
-                            menu::Item("Soil", ID_PALETTE_SOIL),
-                        }),
+            PalettePopup(),
             menu::Popup("Scaling",
                         {
                             menu::Item("Mean", ID_SCALING_MEAN),

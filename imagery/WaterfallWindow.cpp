@@ -254,3 +254,16 @@ void CWaterfallWindow::SaveAtEnd() {
     settings_.Record().*group_ = group;
     settings_.Save();
 }
+
+MenuItemTemplate CWaterfallWindow::PalettePopup() {
+    return menu::Popup("Palette", {
+                                      menu::Item("Greyscale", ID_PALETTE_GREYSCALE),
+                                      menu::Item("Inverse Grey", ID_PALETTE_INVERSE_GREY),
+                                      menu::Item("Red", ID_PALETTE_RED),
+                                      menu::Item("Green", ID_PALETTE_GREEN),
+                                      menu::Item("Blue", ID_PALETTE_BLUE),
+                                      menu::Item("Rust", ID_PALETTE_RUST),
+                                      menu::Item("Moss", ID_PALETTE_MOSS),
+                                      menu::Item("Soil", ID_PALETTE_SOIL),
+                                  });
+}

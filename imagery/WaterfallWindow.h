@@ -39,6 +39,9 @@ public:
 
     // The end-of-drag timer and how long the window must be left alone for a drag to count as
     // ended: longer than the gap between the events of a slow drag, short enough not to notice.
+    // The "Palette" pop-up both windows' menus share, in the menu's order (Moss before Soil).
+    static MenuItemTemplate PalettePopup();
+
     static constexpr unsigned TIMER_DRAG_END = 1;
     static constexpr unsigned kDragEndMs = 150;
 
