@@ -183,4 +183,31 @@ VehicleState CSurveyTrack::At(double time) const {
     return v;
 }
 
+Landmarks MakeLandmarks(const SurveyPlan& plan) {
+    Landmarks lm;
+    SeabedObject wreck;
+    wreck.kind = SeabedObject::Wreck;
+    wreck.length = 42;
+    wreck.width = 8.5;
+    wreck.height = 5.5;
+    wreck.azimuth = plan.lineAzimuth * std::numbers::pi / 180.0 + 0.65;
+    FirstLinePoint(plan, plan.startDistance + 70, 32, wreck.north, wreck.east);
+    lm.objects.push_back(wreck);
+    for (int i = 0; i < 2; ++i) {
+        SeabedObject b;
+        b.kind = SeabedObject::Boulder;
+        b.length = b.width = 2.4 - 0.8 * i;
+        b.height = 1.3 - 0.4 * i;
+        FirstLinePoint(plan, plan.startDistance + 30 + 6 * i, -22 - 9 * i, b.north, b.east);
+        lm.objects.push_back(b);
+    }
+    BuriedLine pipe;
+    FirstLinePoint(plan, plan.startDistance + 150, 0, pipe.north, pipe.east);
+    pipe.azimuth = plan.lineAzimuth * std::numbers::pi / 180.0 + 1.2;
+    pipe.depthBelowSeabed = 1.6;
+    pipe.strength = 0.9;
+    lm.pipes.push_back(pipe);
+    return lm;
+}
+
 } // namespace vesksim

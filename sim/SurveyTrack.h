@@ -48,6 +48,10 @@ void ChooseSurveyArea(const CSeafloor& seafloor, SurveyPlan& plan);
 // Where a point of the first line lies: metres along it and to starboard, to local metres.
 void FirstLinePoint(const SurveyPlan& plan, double along, double starboard, double& north, double& east);
 
+// The features placed on purpose, so something shows within the first minute of a run: a wreck
+// and a boulder pair on the first line, and a pipe buried across the lines.
+Landmarks MakeLandmarks(const SurveyPlan& plan);
+
 class CSurveyTrack {
 public:
     CSurveyTrack(const CSeafloor& seafloor, SurveyPlan plan = {});

@@ -45,35 +45,6 @@ constexpr std::uint64_t kSeed = 7;
 constexpr double kSideScanRate = 15; // pings per second, as the simulator sends them
 constexpr double kProfilerRate = 8;
 
-// The stretch of the first survey line that is shown, as the simulator lays its features out:
-// two boulders to port, then a wreck to starboard, and further on a pipe buried across the line.
-Landmarks MakeLandmarks(const SurveyPlan& plan) {
-    Landmarks landmarks;
-    SeabedObject wreck;
-    wreck.kind = SeabedObject::Wreck;
-    wreck.length = 42;
-    wreck.width = 8.5;
-    wreck.height = 5.5;
-    wreck.azimuth = plan.lineAzimuth * std::numbers::pi / 180.0 + 0.65;
-    FirstLinePoint(plan, plan.startDistance + 70, 32, wreck.north, wreck.east);
-    landmarks.objects.push_back(wreck);
-    for (int i = 0; i < 2; ++i) {
-        SeabedObject boulder;
-        boulder.kind = SeabedObject::Boulder;
-        boulder.length = boulder.width = 2.4 - 0.8 * i;
-        boulder.height = 1.3 - 0.4 * i;
-        FirstLinePoint(plan, plan.startDistance + 30 + 6 * i, -22 - 9 * i, boulder.north, boulder.east);
-        landmarks.objects.push_back(boulder);
-    }
-    BuriedLine pipe;
-    FirstLinePoint(plan, plan.startDistance + 130, 0, pipe.north, pipe.east);
-    pipe.azimuth = plan.lineAzimuth * std::numbers::pi / 180.0 + 1.2;
-    pipe.depthBelowSeabed = 1.6;
-    pipe.strength = 0.9;
-    landmarks.pipes.push_back(pipe);
-    return landmarks;
-}
-
 using Line = std::vector<std::uint8_t>;
 
 // What the router hands to the displays, kept per channel.
