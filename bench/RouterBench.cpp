@@ -6,8 +6,8 @@
 // none.
 //
 // Counters per record: route_ns, memcpy_ns and x_memcpy their ratio; decode_ns, the codec's
-// DecodeRecord alone as the router calls it (header CRC and lengths), and x_memcpy_own, the ratio
-// without it; verified_decode_ns, the same decode with the payload CRC verified, for comparison;
+// DecodeRecord alone as the router calls it (framing and lengths), and x_memcpy_own, the ratio
+// without it; verified_decode_ns, the same decode with both CRCs verified, for comparison;
 // allocs_per_record.
 
 #include "imagery/DataScaler.h"
@@ -203,7 +203,7 @@ double MemcpyNs(const std::vector<std::uint8_t>& record, std::int64_t iterations
     return NsPer(t0, iterations);
 }
 
-double DecodeNs(const std::vector<std::uint8_t>& record, std::int64_t iterations, bool verifyPayloadCrc) {
+double DecodeNs(const std::vector<std::uint8_t>& record, std::int64_t iterations, bool verifyChecksums) {
     const auto t0 = Clock::now();
     for (std::int64_t i = 0; i < iterations; ++i) {
         const tagRECORDHEADERZORV* header = nullptr;
@@ -211,7 +211,7 @@ double DecodeNs(const std::vector<std::uint8_t>& record, std::int64_t iterations
         std::uint32_t payloadLength = 0;
         benchmark::DoNotOptimize(
             CZorvProtocol::DecodeRecord(record.data(), static_cast<std::uint32_t>(record.size()),
-                                        verifyPayloadCrc, &header, &payload, &payloadLength));
+                                        verifyChecksums, &header, &payload, &payloadLength));
     }
     return NsPer(t0, iterations);
 }

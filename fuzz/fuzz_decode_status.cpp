@@ -1,5 +1,5 @@
 // fuzz-links: ruskel
-// CZorvStatus::Decode on arbitrary bytes. Input: one options byte (bit 0: verify the payload CRC),
+// CZorvStatus::Decode on arbitrary bytes. Input: one options byte (bit 0: verify both CRCs),
 // then the bytes to decode, ending where libFuzzer's buffer ends. One decoder serves every input,
 // as the console's does, so what one message leaves behind meets the next.
 
@@ -17,12 +17,12 @@ namespace {
 
 // Whether bytes decode as a status message with the flag given, through a decoder of its own so
 // that the shared one keeps what it holds.
-bool DecodesWith(const std::uint8_t* bytes, std::uint32_t length, bool verifyPayloadCrc) {
+bool DecodesWith(const std::uint8_t* bytes, std::uint32_t length, bool verifyChecksums) {
     static CZorvStatus other;
     tagEMESSAGETYPE type{};
     tagEMODE mode{};
     int value = 0;
-    return other.Decode(bytes, length, verifyPayloadCrc, &type, &mode, &value);
+    return other.Decode(bytes, length, verifyChecksums, &type, &mode, &value);
 }
 
 } // namespace
@@ -31,22 +31,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static CZorvStatus status;
     if (size < 1 || size - 1 > UINT32_MAX)
         return 0;
-    const bool verifyPayloadCrc = (data[0] & 1) != 0;
+    const bool verifyChecksums = (data[0] & 1) != 0;
     const std::uint8_t* bytes = data + 1;
     const auto length = static_cast<std::uint32_t>(size - 1);
 
     tagEMESSAGETYPE type{};
     tagEMODE mode{};
     int value = 0;
-    if (!status.Decode(bytes, length, verifyPayloadCrc, &type, &mode, &value)) {
+    if (!status.Decode(bytes, length, verifyChecksums, &type, &mode, &value)) {
         if (status.MessageLength() != 0 || status.Message()[0] != '\0')
             __builtin_trap();
-        // Verifying can only refuse more; a message refused only when verified has a payload
-        // CRC that does not match.
-        if (DecodesWith(bytes, length, !verifyPayloadCrc)) {
+        // Verifying can only refuse more; a message refused only when verified has a CRC that
+        // does not match.
+        if (DecodesWith(bytes, length, !verifyChecksums)) {
             const auto* header = reinterpret_cast<const tagRECORDHEADERZORV*>(bytes);
-            if (!verifyPayloadCrc || ruskel::Crc32(bytes + ruskel::kHeaderSize,
-                                                   length - ruskel::kHeaderSize) == header->PayloadCrc)
+            if (!verifyChecksums ||
+                (ruskel::Crc32(bytes, ruskel::kHeaderCrcOffset) == header->HeaderCrc &&
+                 ruskel::Crc32(bytes + ruskel::kHeaderSize, length - ruskel::kHeaderSize) == header->PayloadCrc))
                 __builtin_trap();
         }
         return 0;
@@ -59,22 +60,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const tagRECORDHEADERZORV* header = nullptr;
     const std::uint8_t* payload = nullptr;
     std::uint32_t payloadLength = 0;
-    if (!status.DecodeRecord(bytes, length, verifyPayloadCrc, &header, &payload, &payloadLength) ||
+    if (!status.DecodeRecord(bytes, length, verifyChecksums, &header, &payload, &payloadLength) ||
         header->RecordType != ruskel::kRecordStatus)
         __builtin_trap();
 
-    // The header CRC is checked whatever the flag says; the payload CRC exactly when it is set.
+    // The framing is checked whatever the flag says; both CRCs exactly when it is set.
     const std::uint32_t headerCrc = header->HeaderCrc;
     const std::uint32_t payloadCrc = header->PayloadCrc;
-    if (ruskel::Crc32(bytes, ruskel::kHeaderCrcOffset) != headerCrc)
-        __builtin_trap();
+    const bool headerCrcMatches = ruskel::Crc32(bytes, ruskel::kHeaderCrcOffset) == headerCrc;
     const bool payloadCrcMatches = ruskel::Crc32(payload, payloadLength) == payloadCrc;
-    if (verifyPayloadCrc && !payloadCrcMatches)
+    if (verifyChecksums && !(headerCrcMatches && payloadCrcMatches))
         __builtin_trap();
-    if (DecodesWith(bytes, length, !verifyPayloadCrc) != (verifyPayloadCrc || payloadCrcMatches))
+    if (DecodesWith(bytes, length, !verifyChecksums) != (verifyChecksums || (headerCrcMatches && payloadCrcMatches)))
         __builtin_trap();
 
-    if (payloadCrcMatches && header->Reserved30 == 0 && header->Reserved36 == 0 && header->Reserved42 == 0) {
+    if (headerCrcMatches && payloadCrcMatches && header->Reserved30 == 0 && header->Reserved36 == 0 && header->Reserved42 == 0) {
         const ruskel::StatusMessage message{type,
                                             mode,
                                             value,

@@ -59,9 +59,9 @@ public:
     // buffer and routes it there. Nothing happens when the queue is empty.
     void OnLinkRecord(CLinkInbox& inbox);
 
-    // Decodes bytes[0, length) as one record and routes it; the bytes are only read. The payload
-    // CRC is not checked (the link and the file reader vouch for it; see CZorvProtocol), the
-    // header CRC and every length are. Sonar records must sit at a 2-byte aligned address (any
+    // Decodes bytes[0, length) as one record and routes it; the bytes are only read. The CRCs
+    // are not checked (the link and the file reader vouch for the bytes; see CZorvProtocol),
+    // the framing and every length are. Sonar records must sit at a 2-byte aligned address (any
     // allocation does), or they are dropped. True when the record reached a display.
     bool Route(const std::uint8_t* bytes, std::uint32_t length);
 

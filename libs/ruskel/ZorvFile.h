@@ -34,7 +34,7 @@ public:
     // payload, of every record returned: this is where corruption at rest is caught, and why
     // whoever decodes the returned bytes need not check the payload CRC again. true leaves both
     // CRCs out and checks only the framing. Note the polarity: DecodeRecord's flag is
-    // verifyPayloadCrc, the other way round.
+    // verifyChecksums, the other way round.
     bool Read(std::uint8_t* buffer, std::uint32_t* length, std::uint32_t capacity, bool skipChecksum);
 
     // True once no file is open, also when none was.

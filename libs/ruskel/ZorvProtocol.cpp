@@ -30,7 +30,7 @@ bool CZorvProtocol::CheckHeader(const std::uint8_t* h, bool skipHeaderCrc, std::
     return true;
 }
 
-bool CZorvProtocol::DecodeRecord(const std::uint8_t* bytes, std::uint32_t length, bool verifyPayloadCrc,
+bool CZorvProtocol::DecodeRecord(const std::uint8_t* bytes, std::uint32_t length, bool verifyChecksums,
                                  const tagRECORDHEADERZORV** header, const std::uint8_t** payload,
                                  std::uint32_t* payloadLength) {
     if (header == nullptr || payload == nullptr || payloadLength == nullptr)
@@ -40,13 +40,13 @@ bool CZorvProtocol::DecodeRecord(const std::uint8_t* bytes, std::uint32_t length
     *payloadLength = 0;
 
     std::uint32_t declared = 0;
-    if (bytes == nullptr || length < ruskel::kHeaderSize || !CheckHeader(bytes, false, &declared))
+    if (bytes == nullptr || length < ruskel::kHeaderSize || !CheckHeader(bytes, !verifyChecksums, &declared))
         return false;
     // Exactly one record: a short delivery is cut off, a long one carries bytes nobody framed.
     if (length - ruskel::kHeaderSize != declared)
         return false;
     const std::uint8_t* body = bytes + ruskel::kHeaderSize;
-    if (verifyPayloadCrc && Load<std::uint32_t>(bytes + offsetof(tagRECORDHEADERZORV, PayloadCrc)) !=
+    if (verifyChecksums && Load<std::uint32_t>(bytes + offsetof(tagRECORDHEADERZORV, PayloadCrc)) !=
                                 ruskel::Crc32(body, declared))
         return false;
 
@@ -56,14 +56,14 @@ bool CZorvProtocol::DecodeRecord(const std::uint8_t* bytes, std::uint32_t length
     return true;
 }
 
-bool CZorvProtocol::DecodeRecord(std::uint8_t* bytes, std::uint32_t length, bool verifyPayloadCrc,
+bool CZorvProtocol::DecodeRecord(std::uint8_t* bytes, std::uint32_t length, bool verifyChecksums,
                                  tagRECORDHEADERZORV** header, std::uint8_t** payload,
                                  std::uint32_t* payloadLength) {
     if (header == nullptr || payload == nullptr)
         return false;
     const tagRECORDHEADERZORV* h = nullptr;
     const std::uint8_t* p = nullptr;
-    const bool ok = DecodeRecord(static_cast<const std::uint8_t*>(bytes), length, verifyPayloadCrc, &h, &p,
+    const bool ok = DecodeRecord(static_cast<const std::uint8_t*>(bytes), length, verifyChecksums, &h, &p,
                                  payloadLength);
     // The bytes were the caller's writable ones all along.
     *header = const_cast<tagRECORDHEADERZORV*>(h);

@@ -13,7 +13,7 @@ template <typename T> T Load(const std::uint8_t* p) {
 
 } // namespace
 
-bool CZorvStatus::Decode(const std::uint8_t* bytes, std::uint32_t length, bool verifyPayloadCrc,
+bool CZorvStatus::Decode(const std::uint8_t* bytes, std::uint32_t length, bool verifyChecksums,
                          tagEMESSAGETYPE* type, tagEMODE* mode, int* value) {
     message_.clear();
     if (type == nullptr || mode == nullptr || value == nullptr)
@@ -21,7 +21,7 @@ bool CZorvStatus::Decode(const std::uint8_t* bytes, std::uint32_t length, bool v
     const tagRECORDHEADERZORV* header = nullptr;
     const std::uint8_t* payload = nullptr;
     std::uint32_t payloadLength = 0;
-    if (!DecodeRecord(bytes, length, verifyPayloadCrc, &header, &payload, &payloadLength))
+    if (!DecodeRecord(bytes, length, verifyChecksums, &header, &payload, &payloadLength))
         return false;
     if (header->RecordType != ruskel::kRecordStatus || payloadLength < ruskel::kStatusFixedSize)
         return false;

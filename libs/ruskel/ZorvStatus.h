@@ -11,9 +11,9 @@ public:
     // True when bytes[0, length) hold exactly one valid status record (DecodeRecord's checks,
     // record type kRecordStatus, a text length that fills the payload exactly); then the outputs
     // receive the message type, mode and value, and Message() its text. On false the outputs
-    // are left alone and Message() is empty. verifyPayloadCrc as for DecodeRecord: the header
-    // CRC and the lengths are always checked, the payload CRC only when it is true.
-    bool Decode(const std::uint8_t* bytes, std::uint32_t length, bool verifyPayloadCrc, tagEMESSAGETYPE* type,
+    // are left alone and Message() is empty. verifyChecksums as for DecodeRecord: the framing
+    // and the lengths are always checked, the header and payload CRCs only when it is true.
+    bool Decode(const std::uint8_t* bytes, std::uint32_t length, bool verifyChecksums, tagEMESSAGETYPE* type,
                 tagEMODE* mode, int* value);
 
     // The text of the message last decoded, zero-terminated. It is a copy: the record's bytes

@@ -441,7 +441,7 @@ TEST_F(DataRecordRouterTest, TimeSyncSetsTheTimeOfDayFromEveryRecordThatDecodes)
 
     // A record that does not decode sets nothing.
     Bytes broken = nav;
-    broken[ruskel::kHeaderCrcOffset] ^= 1;
+    broken[0] ^= 1; // not the magic
     Deliver(broken);
     EXPECT_EQ(clock.SetCount(), 4u);
 }
@@ -580,7 +580,7 @@ TEST(DataRecordRouter, DropsRecordsThatDoNotDecodeOrSitOffAlignment) {
     Bytes cut(good.begin(), good.end() - 1);
     EXPECT_FALSE(router.Route(cut.data(), static_cast<std::uint32_t>(cut.size())));
     Bytes damaged = good;
-    damaged[offsetof(tagRECORDHEADERZORV, Sequence)] ^= 0x40; // the header CRC no longer matches
+    damaged[offsetof(tagRECORDHEADERZORV, PayloadLength)] ^= 0x40; // declares more than it holds
     EXPECT_FALSE(router.Route(damaged.data(), static_cast<std::uint32_t>(damaged.size())));
     // Sonar samples are 16-bit values, taken only from even addresses.
     Bytes shifted(good.size() + 1);

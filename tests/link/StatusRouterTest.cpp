@@ -126,7 +126,7 @@ TEST_F(StatusRouterTest, OtherTypesAndBrokenMessagesReachNothing) {
     Deliver(Message(static_cast<tagEMESSAGETYPE>(2), 1, 3, "text"));
     std::vector<std::uint8_t> record;
     ASSERT_TRUE(ruskel::EncodeStatus(Message(EMESSAGE_EVENT, 1, 3, "Leak"), record));
-    record[ruskel::kHeaderCrcOffset] ^= 1; // header CRC no longer matches
+    record.pop_back(); // cut short
     Deliver(record);
     // A data record is no status message.
     ruskel::RecordFields fields;

@@ -100,16 +100,16 @@ TEST(ZorvProtocol, WritableDecodeAtAnyAlignment) {
     EXPECT_EQ(bytes[ruskel::kHeaderSize + 96], 0xEE);
 }
 
-// What DecodeRecord makes of a damaged record with each value of its flag: the header CRC and
-// every length are checked either way, the payload CRC only when asked for.
+// What DecodeRecord makes of a damaged record with each value of its flag: the framing and every
+// length are checked either way, the two CRCs only when asked for.
 struct Corruption {
     const char* name;
     std::function<void(std::vector<std::uint8_t>&)> apply;
-    bool passesUnverified; // verifyPayloadCrc false, as the console decodes
+    bool passesUnverified; // verifyChecksums false, as the console decodes
     bool passesVerified;
 };
 
-TEST(ZorvProtocol, CorruptRecordsAreRefusedAndThePayloadCrcOnlyWhenAsked) {
+TEST(ZorvProtocol, CorruptRecordsAreRefusedAndTheCrcsOnlyWhenAsked) {
     using Bytes = std::vector<std::uint8_t>;
     const auto setAndReseal = [](std::size_t offset, auto value) {
         return [=](Bytes& b) {
@@ -131,9 +131,9 @@ TEST(ZorvProtocol, CorruptRecordsAreRefusedAndThePayloadCrcOnlyWhenAsked) {
         {"payload length past the end", setAndReseal(8, std::uint32_t{201}), false, false},
         {"payload length short of the end", setAndReseal(8, std::uint32_t{199}), false, false},
         {"payload length over the limit", setAndReseal(8, std::uint32_t{0xFFFFFFFF}), false, false},
-        {"header CRC", [](Bytes& b) { b[44] ^= 0x01; }, false, false},
-        {"header byte under the CRC", [](Bytes& b) { b[28] ^= 0x10; }, false, false},
-        {"payload CRC field, header not resealed", [](Bytes& b) { b[16] ^= 0x01; }, false, false},
+        {"header CRC", [](Bytes& b) { b[44] ^= 0x01; }, true, false},
+        {"header byte under the CRC", [](Bytes& b) { b[28] ^= 0x10; }, true, false},
+        {"payload CRC field, header not resealed", [](Bytes& b) { b[16] ^= 0x01; }, true, false},
         {"first payload byte", [](Bytes& b) { b[ruskel::kHeaderSize] ^= 0x01; }, true, false},
         {"payload byte", [](Bytes& b) { b[ruskel::kHeaderSize + 150] ^= 0x80; }, true, false},
         {"last payload byte", [](Bytes& b) { b.back() ^= 0x01; }, true, false},
@@ -145,7 +145,7 @@ TEST(ZorvProtocol, CorruptRecordsAreRefusedAndThePayloadCrcOnlyWhenAsked) {
         c.apply(bytes);
         const auto length = static_cast<std::uint32_t>(bytes.size());
         for (const bool verify : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (verify ? ", payload CRC verified" : ", unverified"));
+            SCOPED_TRACE(std::string(c.name) + (verify ? ", CRCs verified" : ", unverified"));
             const bool passes = verify ? c.passesVerified : c.passesUnverified;
             // Sentinels: outputs must come back set on success and cleared on failure.
             const auto* header = reinterpret_cast<const tagRECORDHEADERZORV*>(good.data());

@@ -107,7 +107,7 @@ TEST(ZorvStatus, BadMessagesAreRefused) {
     struct Case {
         const char* name;
         Bytes bytes;
-        const char* textUnverified = nullptr; // only the payload CRC is wrong: decodes unverified
+        const char* textUnverified = nullptr; // only a CRC is wrong: decodes unverified
     };
     Bytes badPayloadCrc = zorvtest::Status(EMESSAGE_EVENT, EMODE_STANDING, 42, "Leak");
     badPayloadCrc.back() ^= 0x01; // "Leaj"
@@ -124,7 +124,7 @@ TEST(ZorvStatus, BadMessagesAreRefused) {
         {"text length far past the end",
          zorvtest::Record(ruskel::kRecordStatus, 0, 1, statusPayload(0xFFFFFFF0u, 4))},
         {"bytes after the text", zorvtest::Record(ruskel::kRecordStatus, 0, 1, statusPayload(3, 4))},
-        {"header CRC", badHeaderCrc},
+        {"header CRC", badHeaderCrc, "Leak"},
         {"payload CRC", badPayloadCrc, "Leaj"},
         {"cut short", cut},
     };
@@ -132,7 +132,7 @@ TEST(ZorvStatus, BadMessagesAreRefused) {
     CZorvStatus status;
     for (const auto& c : cases) {
         for (const bool verify : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (verify ? ", payload CRC verified" : ", unverified"));
+            SCOPED_TRACE(std::string(c.name) + (verify ? ", CRCs verified" : ", unverified"));
             tagEMESSAGETYPE type{};
             tagEMODE mode{};
             int value = 0;
