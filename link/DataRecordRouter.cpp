@@ -55,12 +55,6 @@ bool Fits(std::uint64_t offset, std::uint64_t size, std::uint32_t length) {
     return offset + size <= length;
 }
 
-// Sonar samples are 16-bit values and are only taken from even addresses. Every buffer a record
-// is delivered in is an allocation, so an odd address is a caller's mistake, refused.
-bool SampleAligned(const std::uint8_t* p) {
-    return reinterpret_cast<std::uintptr_t>(p) % alignof(std::int16_t) == 0;
-}
-
 // Each sonar line is made in one pass over its samples, which scales them as CDataScaler::Scale
 // would and keeps bits 4 to 11 of each result as the line byte (entries of 4096 and more wrap).
 // The record is only read: nothing downstream looks at the scaled samples, only at the line.
@@ -295,7 +289,7 @@ bool CDataRecordRouter::RouteSideScan(int channel, const std::uint8_t* payload, 
     // The trailing blocks end last unless the second side runs into them; the first side ends
     // before the second side's header.
     if (!Fits(kSecondGain + 2 * S, 2, length) || !Fits(kSecondSamples + S, secondBytes, length) ||
-        std::uint64_t{n} + m > workSize_ || !SampleAligned(payload))
+        std::uint64_t{n} + m > workSize_)
         return false;
 
     const std::uint32_t firstInterval = Read<std::uint32_t>(payload, kFirstInterval + 2 * S);
@@ -338,7 +332,7 @@ bool CDataRecordRouter::RouteSubBottom(const std::uint8_t* payload, std::uint32_
     const std::uint32_t n = Read<std::uint32_t>(payload, kSampleCount);
     const std::uint64_t S = kSampleBytes * n;
     // The gain exponent lies past the samples' end (96 + S), so it alone bounds the record.
-    if (!Fits(kGain + S, 2, length) || n > workSize_ || !SampleAligned(payload))
+    if (!Fits(kGain + S, 2, length) || n > workSize_)
         return false;
     const std::int16_t gain = Read<std::int16_t>(payload, kGain + S);
 

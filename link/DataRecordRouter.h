@@ -61,8 +61,7 @@ public:
 
     // Decodes bytes[0, length) as one record and routes it; the bytes are only read. The CRCs
     // are not checked (the link and the file reader vouch for the bytes; see CZorvProtocol),
-    // the framing and every length are. Sonar records must sit at a 2-byte aligned address (any
-    // allocation does), or they are dropped. True when the record reached a display.
+    // the framing and every length are. True when the record reached a display.
     bool Route(const std::uint8_t* bytes, std::uint32_t length);
 
     // Side-scan records of channel 0 or 1 since that channel's caption was last set.

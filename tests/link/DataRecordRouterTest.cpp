@@ -296,7 +296,7 @@ TEST(DataRecordRouter, SubBottomLineIsWhatScaleGivesAtEveryFactor) {
     }
 }
 
-TEST_F(DataRecordRouterTest, SonarFieldPicksTheChannelAndOtherValuesAreIgnored) {
+TEST_F(DataRecordRouterTest, SonarFieldPicksTheSideScanChannelAndTheProfilerIgnoresIt) {
     const Bytes payload = SideScanPayload({{16}, {32}});
     Deliver(Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanLow, payload));
     Deliver(Record(ruskel::kRecordSideScan, 5, payload));
@@ -304,6 +304,11 @@ TEST_F(DataRecordRouterTest, SonarFieldPicksTheChannelAndOtherValuesAreIgnored) 
     Deliver(Record(3002, ruskel::kSonarSideScanHigh, payload));
     ASSERT_EQ(display.lines.size(), 1u);
     EXPECT_EQ(display.lines[0].channel, kSonarChannelLowFrequency);
+    for (std::uint16_t sonar : {ruskel::kSonarSideScanHigh, ruskel::kSonarSideScanLow, std::uint16_t{5}})
+        Deliver(Record(ruskel::kRecordSubBottom, sonar, SubBottomPayload({3, 4}, 0)));
+    ASSERT_EQ(display.lines.size(), 4u);
+    for (std::size_t i = 1; i < 4; ++i)
+        EXPECT_EQ(display.lines[i].channel, kSonarChannelSubBottom) << i;
     EXPECT_EQ(router.RecordCounter(kSonarChannelHighFrequency), 0u);
     EXPECT_EQ(router.RecordCounter(kSonarChannelLowFrequency), 1u);
 }
@@ -531,6 +536,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return Byte(Side(), 36, 1); }, false},
         DropCase{"SideScanSecondBytesPerSampleNotTwo", ruskel::kRecordSideScan,
                  [] { return Byte(Side(), 100 + 8, 4); }, false},
+        DropCase{"SideScanNoFirstSide", ruskel::kRecordSideScan,
+                 [] { return SideScanPayload({{}, {5, 6}}); }, true},
+        DropCase{"SideScanNoSamplesAtAll", ruskel::kRecordSideScan, [] { return SideScanPayload({}); }, true},
         DropCase{"SideScanLineJustFitsWorkBuffers", ruskel::kRecordSideScan, [] { return Side(); }, true, 8},
         DropCase{"SideScanLinePastWorkBuffers", ruskel::kRecordSideScan, [] { return Side(); }, false, 7},
         DropCase{"SubBottomWellFormed", ruskel::kRecordSubBottom, [] { return Bottom(); }, true},
@@ -556,21 +564,22 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"NavigationEmpty", ruskel::kRecordNavigation, [] { return Bytes{}; }, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The payload CRC is the link's and the file reader's to check: a record whose payload no
-// longer matches it is routed as it stands.
-TEST(DataRecordRouter, LeavesThePayloadCrcToTheLinkAndTheFileReader) {
+// The CRCs are the link's and the file reader's to check: a record whose checksums no longer
+// match is routed as it stands.
+TEST(DataRecordRouter, LeavesTheCrcsToTheLinkAndTheFileReader) {
     CDataScaler s[5];
     RouterScalers scalers{s[0], s[1], s[2], s[3], s[4]};
     RecordingDisplay display;
     CDataRecordRouter router(display, scalers);
     Bytes record = Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, Side());
     record[ruskel::kHeaderSize + 96] ^= 0x40; // first sample of the first side: 1 becomes 65
+    record[ruskel::kHeaderCrcOffset] ^= 0x01;
     ASSERT_TRUE(router.Route(record.data(), static_cast<std::uint32_t>(record.size())));
     ASSERT_EQ(display.lines.size(), 1u);
     EXPECT_EQ(display.lines[0].bytes, (Bytes{0, 0, 0, 4, 0, 0, 0, 0}));
 }
 
-TEST(DataRecordRouter, DropsRecordsThatDoNotDecodeOrSitOffAlignment) {
+TEST(DataRecordRouter, DropsRecordsThatDoNotDecodeAndTakesThemAtAnyAddress) {
     CDataScaler s[5];
     RouterScalers scalers{s[0], s[1], s[2], s[3], s[4]};
     RecordingDisplay display;
@@ -582,11 +591,28 @@ TEST(DataRecordRouter, DropsRecordsThatDoNotDecodeOrSitOffAlignment) {
     Bytes damaged = good;
     damaged[offsetof(tagRECORDHEADERZORV, PayloadLength)] ^= 0x40; // declares more than it holds
     EXPECT_FALSE(router.Route(damaged.data(), static_cast<std::uint32_t>(damaged.size())));
-    // Sonar samples are 16-bit values, taken only from even addresses.
-    Bytes shifted(good.size() + 1);
-    std::memcpy(shifted.data() + 1, good.data(), good.size());
-    EXPECT_FALSE(router.Route(shifted.data() + 1, static_cast<std::uint32_t>(good.size())));
     EXPECT_EQ(display.Calls(), 0u);
+
+    // 16-bit samples at odd addresses make the same lines, in the vector loops and after them.
+    SideScan side;
+    for (int i = 0; i < 37; ++i) {
+        side.first.push_back(static_cast<std::int16_t>(i * 613 - 9000));
+        side.second.push_back(static_cast<std::int16_t>(i * 389));
+    }
+    std::vector<std::int16_t> parts;
+    for (int i = 0; i < 2 * 19; ++i)
+        parts.push_back(static_cast<std::int16_t>(i * 977 - 15000));
+    for (const Bytes& record : {Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, SideScanPayload(side)),
+                                Record(ruskel::kRecordSubBottom, 0, SubBottomPayload(parts, 0))}) {
+        display.lines.clear();
+        Bytes shifted(record.size() + 1);
+        std::memcpy(shifted.data() + 1, record.data(), record.size());
+        ASSERT_TRUE(router.Route(record.data(), static_cast<std::uint32_t>(record.size())));
+        ASSERT_TRUE(router.Route(shifted.data() + 1, static_cast<std::uint32_t>(record.size())));
+        ASSERT_EQ(display.lines.size(), 2u);
+        EXPECT_NE(display.lines[0].bytes, Bytes(display.lines[0].bytes.size(), 0));
+        EXPECT_EQ(display.lines[1].bytes, display.lines[0].bytes);
+    }
 }
 
 } // namespace
