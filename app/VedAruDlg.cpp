@@ -416,41 +416,27 @@ bool CVedAruDlg::Health() {
     return connected_ && client_->Health();
 }
 
-void CVedAruDlg::EnableScaling(int channel, int state) {
-    const bool on = state == 1;
+std::vector<CDataScaler*> CVedAruDlg::ScalersOf(int channel) {
     switch (channel) {
     case 0:
-        sbp_.Enable(on);
-        break;
+        return {&sbp_};
     case 1:
-        lf1_.Enable(on);
-        lf2_.Enable(on);
-        break;
+        return {&lf1_, &lf2_};
     case 2:
-        hf1_.Enable(on);
-        hf2_.Enable(on);
-        break;
+        return {&hf1_, &hf2_};
     default:
-        break;
+        return {};
     }
 }
 
+void CVedAruDlg::EnableScaling(int channel, int state) {
+    for (CDataScaler* scaler : ScalersOf(channel))
+        scaler->Enable(state == 1);
+}
+
 void CVedAruDlg::ResetScaling(int channel) {
-    switch (channel) {
-    case 0:
-        sbp_.Reset();
-        break;
-    case 1:
-        lf1_.Reset();
-        lf2_.Reset();
-        break;
-    case 2:
-        hf1_.Reset();
-        hf2_.Reset();
-        break;
-    default:
-        break;
-    }
+    for (CDataScaler* scaler : ScalersOf(channel))
+        scaler->Reset();
 }
 
 void CVedAruDlg::SetSonarCaption(int channel, const SonarCaptionInfo& info) {
@@ -830,18 +816,6 @@ bool CVedAruDlg::IsDisplayOpen(int index) const {
     return index >= 0 && index < CDisplayManager::kDisplayCount && displayOpen_[index] != 0;
 }
 
-bool CVedAruDlg::IsScalingEnabled(int channel) const {
-    switch (channel) {
-    case 0:
-        return sbp_.Enabled();
-    case 1:
-        return lf1_.Enabled() && lf2_.Enabled();
-    case 2:
-        return hf1_.Enabled() && hf2_.Enabled();
-    default:
-        return false;
-    }
-}
 
 CShadeButton* CVedAruDlg::Button(int id) const {
     return Item<CShadeButton>(id);

@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CAlarmDlg;
 class CColorLabel;
@@ -121,8 +122,9 @@ public:
     int WindowSizeState() const { return sizeState_; }
     bool IsDisplayOpen(int index) const;
     bool IsAlarmWindowShown() const { return alarmShown_; }
-    // Every scaler of the channel (0 sub-bottom profiler, 1 low, 2 high frequency) is on.
-    bool IsScalingEnabled(int channel) const;
+    // The scalers a scaling channel switches and restarts: 0 the sub-bottom profiler's, 1 the
+    // two low-frequency ones, 2 the two high-frequency ones; none for any other channel.
+    std::vector<CDataScaler*> ScalersOf(int channel);
     // The lamp control id of the report shown, 0 before the first.
     int CurrentReportLamp() const { return currentReportLamp_; }
     const QString& ClockText() const { return clockText_; }

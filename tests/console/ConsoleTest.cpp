@@ -216,18 +216,33 @@ TEST_F(ConsoleStartTest, ReportRefreshRunsOnlyWhenSwitchedOnWithAPeriod) {
     EXPECT_FALSE(running());
 }
 
-TEST_F(ConsoleStartTest, ScalingSwitchesTheScalersOfOneChannel) {
+TEST_F(ConsoleStartTest, ScalingSwitchesAndRestartsEveryScalerOfOneChannel) {
     CVedAruDlg& c = Console();
-    for (int channel = 0; channel < 3; ++channel) {
-        c.EnableScaling(channel, 1);
-        for (int other = 0; other < 3; ++other)
-            EXPECT_EQ(c.IsScalingEnabled(other), other == channel) << channel << " " << other;
-        c.EnableScaling(channel, 2); // only 1 switches on
-        EXPECT_FALSE(c.IsScalingEnabled(channel));
-    }
+    EXPECT_EQ(c.ScalersOf(0).size(), 1u);
+    EXPECT_EQ(c.ScalersOf(1).size(), 2u);
+    EXPECT_EQ(c.ScalersOf(2).size(), 2u);
+    EXPECT_TRUE(c.ScalersOf(3).empty());
+    EXPECT_TRUE(c.ScalersOf(-1).empty());
     c.EnableScaling(3, 1);
-    for (int channel = 0; channel < 3; ++channel)
-        EXPECT_FALSE(c.IsScalingEnabled(channel));
+    c.ResetScaling(3);
+    for (int channel = 0; channel < 3; ++channel) {
+        SCOPED_TRACE(channel);
+        // Every scaler takes a line, so that a restart shows.
+        for (int any = 0; any < 3; ++any)
+            for (CDataScaler* s : c.ScalersOf(any))
+                s->NextLine(7);
+        c.EnableScaling(channel, 1);
+        c.ResetScaling(channel);
+        for (int other = 0; other < 3; ++other) {
+            for (CDataScaler* s : c.ScalersOf(other)) {
+                EXPECT_EQ(s->Enabled(), other == channel) << other;
+                EXPECT_EQ(s->Ref(), other == channel ? CDataScaler::kResetValue : 7) << other;
+            }
+        }
+        c.EnableScaling(channel, 2); // only 1 switches on
+        for (CDataScaler* s : c.ScalersOf(channel))
+            EXPECT_FALSE(s->Enabled());
+    }
 }
 
 // --- Alarm indicator ---
