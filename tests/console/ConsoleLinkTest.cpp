@@ -167,8 +167,8 @@ TEST_F(ConsoleLinkTest, TimeSyncSetsTheTimeOfDayFromTheRecordsAndKeepsTheDate) {
     const int apart = std::abs((set.hour * 60 + set.minute) - (now.hour() * 60 + now.minute()));
     EXPECT_LE(std::min(apart, 24 * 60 - apart), 1);
 
+    // The flag is the console's own: no record routed from now on sets the clock.
     Console().SetTimeSync(false);
-    ASSERT_TRUE(AskVersionAndWait()); // records in flight are routed before the answer
     const std::size_t sets = platform::testing::FakeClock().SetCount();
     const std::uint64_t records = Console().Displays().DataTable()->Received().count;
     ASSERT_TRUE(WaitFor([&] { return Console().Displays().DataTable()->Received().count >= records + 3; }));

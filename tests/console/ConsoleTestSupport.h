@@ -6,14 +6,14 @@
 #include "app/ConfigFile.h"
 #include "app/VedAruDlg.h"
 #include "platform/ComboBox.h"
+#include "support/EventLoop.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 
 // The playback readers arrive with the playback engine; until then a test starts "playing" here.
 struct VedAruDlgTestPeer {
@@ -25,12 +25,9 @@ struct VedAruDlgTestPeer {
 
 namespace console_test {
 
-// Processes events until pred holds or the deadline passes; returns pred().
+// Waiting on the running console allows 10 s unless the test says otherwise.
 template <typename Pred> bool WaitFor(Pred pred, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
+    return test_support::WaitFor(std::move(pred), ms);
 }
 
 inline void Click(QWidget* control) {

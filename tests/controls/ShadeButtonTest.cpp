@@ -1,20 +1,21 @@
 #include "controls/ShadeButton.h"
 #include "platform/DialogBuilder.h"
 #include "resources/ResourceIds.h"
+#include "support/EventLoop.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <cmath>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 namespace {
+
+using test_support::WaitFor;
 
 // System colours far apart from each other and from Qt's defaults, so each formula shows.
 const QColor kShadow(10, 20, 30);       // QPalette::Dark
@@ -41,17 +42,6 @@ QRgb Mix(const QColor& a, const QColor& b, int k, int of) {
 // The palette SetShade gives every image before any tint.
 QRgb RampEntry(int i) {
     return i <= 127 ? Mix(kShadow, kFace, i, 128) : Mix(kFace, kHighlight, i - 127, 128);
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 2000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 class ShadeButtonTest : public ::testing::Test {
@@ -464,16 +454,16 @@ TEST_F(ShadeButtonTest, CheckingARadioUnchecksTheOthersOfItsGroupOnly) {
     ASSERT_EQ(r3.GetCheck(), 1);
 
     r2.SetCheck(1);
-    EXPECT_TRUE(WaitFor([&] { return r1.GetCheck() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return r1.GetCheck() == 0; }, 2000));
     // Every other control of the group gets the uncheck, a check button included.
-    EXPECT_TRUE(WaitFor([&] { return check.GetCheck() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return check.GetCheck() == 0; }, 2000));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(r2.GetCheck(), 1);
     EXPECT_EQ(push.GetCheck(), 0);
     EXPECT_EQ(r3.GetCheck(), 1);
 
     r4.SetCheck(1);
-    EXPECT_TRUE(WaitFor([&] { return r3.GetCheck() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return r3.GetCheck() == 0; }, 2000));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(r2.GetCheck(), 1);
     EXPECT_EQ(r4.GetCheck(), 1);
@@ -485,9 +475,9 @@ TEST_F(ShadeButtonTest, RadiosWithoutGroupMarksShareOneGroup) {
     CShadeButton& c = Make(BS_AUTORADIOBUTTON);
     a.SetCheck(1);
     c.SetCheck(1);
-    EXPECT_TRUE(WaitFor([&] { return a.GetCheck() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return a.GetCheck() == 0; }, 2000));
     b.SetCheck(1);
-    EXPECT_TRUE(WaitFor([&] { return c.GetCheck() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return c.GetCheck() == 0; }, 2000));
     EXPECT_EQ(b.GetCheck(), 1);
 }
 
@@ -527,9 +517,9 @@ TEST_F(ShadeButtonTest, BuiltRadiosFollowTheDialogGroupsOfTheTemplate) {
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(one->GetCheck(), 1) << "slow is in the static's group, not in one's";
     fast->SetCheck(1);
-    EXPECT_TRUE(WaitFor([&] { return slow->GetCheck() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return slow->GetCheck() == 0; }, 2000));
     two->SetCheck(1);
-    EXPECT_TRUE(WaitFor([&] { return one->GetCheck() == 0; }));
+    EXPECT_TRUE(WaitFor([&] { return one->GetCheck() == 0; }, 2000));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(fast->GetCheck(), 1);
 }

@@ -29,6 +29,12 @@ template <typename T> T Get(const std::uint8_t* p, std::size_t offset) {
     return value;
 }
 
+// memcpy of no samples would still pass an empty vector's null pointer.
+void PutSamples(Bytes& payload, std::size_t offset, const std::vector<std::int16_t>& samples) {
+    if (!samples.empty())
+        std::memcpy(payload.data() + offset, samples.data(), 2 * samples.size());
+}
+
 struct SideScan {
     std::vector<std::int16_t> first, second;
     std::uint32_t firstInterval = 0, secondInterval = 0;
@@ -42,10 +48,10 @@ Bytes SideScanPayload(const SideScan& s) {
     Bytes p(std::max(266 + 2 * S, 160 + S + 2 * s.second.size()), 0);
     p[36] = 2;
     Put<std::uint32_t>(p, 40, static_cast<std::uint32_t>(s.first.size()));
-    std::memcpy(p.data() + 96, s.first.data(), S);
+    PutSamples(p, 96, s.first);
     p[100 + S] = 2;
     Put<std::uint32_t>(p, 104 + S, static_cast<std::uint32_t>(s.second.size()));
-    std::memcpy(p.data() + 160 + S, s.second.data(), 2 * s.second.size());
+    PutSamples(p, 160 + S, s.second);
     Put(p, 176 + 2 * S, s.firstInterval);
     Put(p, 184 + 2 * S, s.firstGain);
     Put(p, 256 + 2 * S, s.secondInterval);

@@ -1,10 +1,10 @@
 #include "link/DisplaySetupPage.h"
 
-#include "FakeConsole.h"
 #include "controls/ColorRef.h"
 #include "platform/ComboBox.h"
 #include "platform/ListCtrl.h"
 #include "platform/testing/TestDoubles.h"
+#include "support/RecordingConsole.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -15,8 +15,8 @@
 
 namespace {
 
-using page_test::Call;
-using page_test::FakeConsole;
+using test_support::Call;
+using test_support::RecordingConsole;
 using Page = CDisplaySetupPage;
 using Calls = std::vector<std::string>;
 
@@ -75,7 +75,7 @@ protected:
     void Add(int entry) { Press(Page::IDC_ADD, entry); }
     void Remove(int entry) { Press(Page::IDC_REMOVE, entry); }
 
-    FakeConsole console_;
+    RecordingConsole console_;
     std::unique_ptr<QWidget> host_;
     std::unique_ptr<Page> page_;
 };

@@ -1,10 +1,11 @@
 #include "link/SystemSetupPage.h"
 
-#include "FakeConsole.h"
 #include "controls/LampStatic.h"
 #include "platform/IpAddressCtrl.h"
 #include "platform/testing/TestDoubles.h"
 #include "resources/WindowMessages.h"
+#include "support/EventLoop.h"
+#include "support/RecordingConsole.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -18,9 +19,9 @@
 
 namespace {
 
-using page_test::Call;
-using page_test::FakeConsole;
-using page_test::WaitFor;
+using test_support::Call;
+using test_support::RecordingConsole;
+using test_support::WaitFor;
 using Page = CSystemSetupPage;
 using Calls = std::vector<std::string>;
 
@@ -93,7 +94,7 @@ protected:
         console_.calls.clear();
     }
 
-    FakeConsole console_;
+    RecordingConsole console_;
     std::unique_ptr<QWidget> host_;
     std::unique_ptr<Page> page_;
 };
@@ -386,7 +387,7 @@ TEST_P(ShutdownTest, AsksThenDisconnectsAfterTheWait) {
     EXPECT_EQ(Script().Calls()[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
     EXPECT_EQ(console_.calls, c.requests); // no disconnect yet
     if (c.answer == IDCANCEL) {
-        page_test::ProcessEventsFor(2 * Page::kShutdownWaitMs);
+        test_support::ProcessEventsFor(2 * Page::kShutdownWaitMs);
         EXPECT_EQ(console_.calls, Calls{});
         EXPECT_TRUE(console_.connected);
         return;

@@ -4,6 +4,7 @@
 #include "platform/ListCtrl.h"
 #include "platform/SliderCtrl.h"
 #include "platform/TabCtrl.h"
+#include "support/EventLoop.h"
 
 #include "WidgetTestSupport.h"
 
@@ -26,7 +27,7 @@
 
 namespace {
 
-using widget_test::WaitFor;
+using test_support::WaitFor;
 
 constexpr int IDC_CONNECT = 1001;
 constexpr int IDC_PORT = 1002;

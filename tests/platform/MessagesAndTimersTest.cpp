@@ -1,19 +1,15 @@
 #include "platform/Wnd.h"
+#include "support/EventLoop.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
 namespace {
 
-template <typename Pred> bool WaitFor(Pred pred, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
+using test_support::ProcessEventsFor;
+using test_support::WaitFor;
 
 class Recorder : public CWnd {
 public:
@@ -86,9 +82,7 @@ TEST(WindowTimers, KillInsideItsOwnTickIsSafeAndFinal) {
     SelfKilling window;
     window.SetTimer(2, 5);
     ASSERT_TRUE(WaitFor([&] { return window.ticks == 1; }));
-    QDeadlineTimer settle(60);
-    while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ProcessEventsFor(60);
     EXPECT_EQ(window.ticks, 1);
 }
 

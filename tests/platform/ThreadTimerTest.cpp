@@ -1,19 +1,14 @@
 #include "platform/ThreadTimer.h"
+#include "support/EventLoop.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
-template <typename Pred> bool WaitFor(Pred pred, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
+using test_support::WaitFor;
 
 TEST(ThreadTimer, TicksOnTheUiThreadUntilStopped) {
     CThreadTimer timer;

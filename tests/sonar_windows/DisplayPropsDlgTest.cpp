@@ -1,8 +1,9 @@
 // The brightness and contrast dialog on its own, with a receiver of its posted messages as owner.
 #include "imagery/DisplayPropsDlg.h"
-#include "SonarTestSupport.h"
 #include "platform/SliderCtrl.h"
 #include "resources/WindowMessages.h"
+#include "support/EventLoop.h"
+#include "support/MessageSink.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,7 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using namespace sonar_test;
+using namespace test_support;
 
 namespace {
 

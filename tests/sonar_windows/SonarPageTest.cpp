@@ -1,11 +1,11 @@
 // The three sonar pages: stepping, the ping toggle, the pulse-file list, the requests of "UPDATE"
 // and "Accept" in their order, and what they keep in the settings record.
-#include "SonarTestSupport.h"
 #include "controls/ColorLabel.h"
 #include "imagery/HfSonarPage.h"
 #include "imagery/LfSonarPage.h"
 #include "imagery/SbpSonarPage.h"
 #include "platform/ComboBox.h"
+#include "support/RecordingConsole.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using namespace sonar_test;
+using namespace test_support;
 
 namespace {
 

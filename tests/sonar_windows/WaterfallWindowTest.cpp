@@ -1,12 +1,13 @@
 // The side-scan and sub-bottom profiler waterfall windows: their menus, placement and look from
 // the settings record, lines reaching the picture, the end of a move or resize drag, and the
 // brightness and contrast protocol with their properties dialog.
-#include "SonarTestSupport.h"
 #include "imagery/Palettes.h"
 #include "imagery/SbpDisplayDlg.h"
 #include "imagery/WaterfallDlg.h"
 #include "platform/SliderCtrl.h"
 #include "resources/WindowMessages.h"
+#include "support/EventLoop.h"
+#include "support/RecordingConsole.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -18,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-using namespace sonar_test;
+using namespace test_support;
 
 namespace {
 
