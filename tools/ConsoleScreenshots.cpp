@@ -16,6 +16,7 @@
 #include "platform/ComboBox.h"
 #include "platform/IpAddressCtrl.h"
 #include "sim/PlcSimulator.h"
+#include "SaveImage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,13 +36,7 @@ void ProcessEventsFor(int ms) {
 }
 
 bool Save(QWidget* widget, const QDir& folder, const char* name) {
-    const QString path = folder.filePath(QString::fromLatin1(name));
-    if (!widget->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
+    return SaveImage(widget->grab().toImage(), folder.filePath(QString::fromLatin1(name)));
 }
 
 void Click(QWidget* control) {

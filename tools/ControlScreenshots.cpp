@@ -8,6 +8,7 @@
 #include "controls/LampStatic.h"
 #include "controls/ShadeButton.h"
 #include "resources/ResourceIds.h"
+#include "SaveImage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -203,11 +204,7 @@ QPalette ClassicPalette() {
 }
 
 bool Save(const QImage& image, const QDir& dir, const char* name) {
-    const QString path = dir.filePath(name);
-    if (image.save(path))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    return false;
+    return SaveImage(image, dir.filePath(QString::fromLatin1(name)));
 }
 
 } // namespace

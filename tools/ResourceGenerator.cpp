@@ -7,6 +7,8 @@
 //
 // (or: cmake --build build/dev --target regenerate_resources)
 
+#include "SaveImage.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QDir>
@@ -467,13 +469,6 @@ QByteArray MakeAlarmWave() {
     return wave;
 }
 
-bool Save(const QImage& image, const QString& path) {
-    if (image.save(path, "PNG"))
-        return true;
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-    return false;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -490,17 +485,17 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    bool ok = Save(MakeLampSheet(), root.filePath("bitmaps/lamps.png"));
-    ok = Save(MakeLogo(), root.filePath("bitmaps/logo.png")) && ok;
-    ok = Save(MakeProgramIcon(32), root.filePath("icons/vesk-32.png")) && ok;
-    ok = Save(MakeProgramIcon(16), root.filePath("icons/vesk-16.png")) && ok;
+    bool ok = SaveImage(MakeLampSheet(), root.filePath("bitmaps/lamps.png"));
+    ok = SaveImage(MakeLogo(), root.filePath("bitmaps/logo.png")) && ok;
+    ok = SaveImage(MakeProgramIcon(32), root.filePath("icons/vesk-32.png")) && ok;
+    ok = SaveImage(MakeProgramIcon(16), root.filePath("icons/vesk-16.png")) && ok;
     const QColor white(252, 252, 252), steel(190, 198, 212), ink(24, 24, 30);
     // The console's shrink and grow buttons are 29 pixels high, the sonar step buttons only 17.
-    ok = Save(MakeArrow(true, 7, white, steel, ink), root.filePath("icons/arrow-up.png")) && ok;
-    ok = Save(MakeArrow(false, 7, white, steel, ink), root.filePath("icons/arrow-down.png")) && ok;
+    ok = SaveImage(MakeArrow(true, 7, white, steel, ink), root.filePath("icons/arrow-up.png")) && ok;
+    ok = SaveImage(MakeArrow(false, 7, white, steel, ink), root.filePath("icons/arrow-down.png")) && ok;
     const QColor lime(190, 255, 170), green(50, 200, 60), deep(0, 44, 0);
-    ok = Save(MakeArrow(true, 6, lime, green, deep), root.filePath("icons/sonar-up.png")) && ok;
-    ok = Save(MakeArrow(false, 6, lime, green, deep), root.filePath("icons/sonar-down.png")) && ok;
+    ok = SaveImage(MakeArrow(true, 6, lime, green, deep), root.filePath("icons/sonar-up.png")) && ok;
+    ok = SaveImage(MakeArrow(false, 6, lime, green, deep), root.filePath("icons/sonar-down.png")) && ok;
 
     QFile wave(root.filePath("sounds/alarm.wav"));
     const QByteArray bytes = MakeAlarmWave();

@@ -22,6 +22,7 @@
 #include "sim/Seafloor.h"
 #include "sim/SonarModels.h"
 #include "sim/SurveyTrack.h"
+#include "SaveImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -204,13 +205,7 @@ QString Caption(int channel, int range, int power = 0, int gain = 0, float pingP
 }
 
 bool Save(const QImage& image, const QString& folder, const char* name) {
-    const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    if (!image.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
+    return SaveImage(image, QDir(folder).filePath(QString::fromLatin1(name)));
 }
 
 QImage Sheet(const std::vector<Line>& lines, CConfigFile& settings) {
