@@ -1,5 +1,6 @@
 // The three sonar pages: stepping, the ping toggle, the pulse-file list, the requests of "UPDATE"
 // and "Accept" in their order, and what they keep in the settings record.
+#include "SonarKind.h"
 #include "controls/ColorLabel.h"
 #include "imagery/HfSonarPage.h"
 #include "imagery/LfSonarPage.h"
@@ -17,18 +18,8 @@ using namespace test_support;
 
 namespace {
 
-enum class Which { HighFrequency, LowFrequency, SubBottom };
-
-const char* Name(Which which) {
-    switch (which) {
-    case Which::HighFrequency:
-        return "HighFrequency";
-    case Which::LowFrequency:
-        return "LowFrequency";
-    default:
-        return "SubBottom";
-    }
-}
+using sonar_test::Name;
+using sonar_test::Which;
 
 // The ids a test presses, by page.
 struct PageIds {

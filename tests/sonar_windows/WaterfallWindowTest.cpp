@@ -1,6 +1,7 @@
 // The side-scan and sub-bottom profiler waterfall windows: their menus, placement and look from
 // the settings record, lines reaching the picture, the end of a move or resize drag, and the
 // brightness and contrast protocol with their properties dialog.
+#include "SonarKind.h"
 #include "imagery/Palettes.h"
 #include "imagery/SbpDisplayDlg.h"
 #include "imagery/WaterfallDlg.h"
@@ -25,18 +26,8 @@ namespace {
 
 using Line = std::vector<std::uint8_t>;
 
-enum class Which { HighFrequency, LowFrequency, SubBottom };
-
-const char* Name(Which which) {
-    switch (which) {
-    case Which::HighFrequency:
-        return "HighFrequency";
-    case Which::LowFrequency:
-        return "LowFrequency";
-    default:
-        return "SubBottom";
-    }
-}
+using sonar_test::Name;
+using sonar_test::Which;
 
 std::unique_ptr<CWaterfallWindow> MakeWindow(Which which, CConfigFile& settings) {
     std::unique_ptr<CWaterfallWindow> window;
