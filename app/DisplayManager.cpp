@@ -1,6 +1,6 @@
 #include "app/DisplayManager.h"
 
-#include "app/ConfigFile.h"
+#include "settings/ConfigFile.h"
 #include "imagery/SbpDisplayDlg.h"
 #include "imagery/WaterfallDlg.h"
 #include "nav/AttitudeSeriesDlg.h"

@@ -2,7 +2,7 @@
 // The application object: owns the settings for the whole run and runs the console until "QUIT"
 // or a stop signal.
 
-#include "app/ConfigFile.h"
+#include "settings/ConfigFile.h"
 
 class CVedAruDlg;
 

@@ -1,7 +1,7 @@
 #include "app/VedAruDlg.h"
 
 #include "app/AboutDlg.h"
-#include "app/ConfigFile.h"
+#include "settings/ConfigFile.h"
 #include "app/ConsoleTemplates.h"
 #include "app/PanelTab.h"
 #include "controls/ColorLabel.h"

@@ -1,6 +1,6 @@
 #include "imagery/HfSonarPage.h"
 
-#include "app/VedAruConfig.h"
+#include "settings/VedAruConfig.h"
 #include "resources/ResourceIds.h"
 
 namespace {

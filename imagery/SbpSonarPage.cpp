@@ -1,6 +1,6 @@
 #include "imagery/SbpSonarPage.h"
 
-#include "app/VedAruConfig.h"
+#include "settings/VedAruConfig.h"
 #include "controls/ColorRef.h"
 #include "controls/ShadeButton.h"
 #include "link/Console.h"

@@ -1,6 +1,6 @@
 #include "imagery/SonarPage.h"
 
-#include "app/ConfigFile.h"
+#include "settings/ConfigFile.h"
 #include "controls/ColorLabel.h"
 #include "controls/ColorRef.h"
 #include "controls/ShadeButton.h"

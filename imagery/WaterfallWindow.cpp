@@ -1,6 +1,6 @@
 #include "imagery/WaterfallWindow.h"
 
-#include "app/ConfigFile.h"
+#include "settings/ConfigFile.h"
 #include "resources/WindowMessages.h"
 
 #include <QGuiApplication>

@@ -9,7 +9,7 @@
 // restarts a short single-shot timer, and when it runs out the drag counts as ended. A resize
 // then rebuilds the picture from the line history, a plain move only redraws it.
 
-#include "app/VedAruConfig.h"
+#include "settings/VedAruConfig.h"
 #include "imagery/DisplayPropsDlg.h"
 #include "imagery/WaterfallImage.h"
 #include "platform/Dialog.h"

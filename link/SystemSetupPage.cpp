@@ -1,6 +1,6 @@
 #include "link/SystemSetupPage.h"
 
-#include "app/ConfigFile.h"
+#include "settings/ConfigFile.h"
 #include "controls/ColorRef.h"
 #include "controls/LampStatic.h"
 #include "controls/ShadeButton.h"

@@ -6,7 +6,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_console_screenshots docs/screenshots
 
-#include "app/ConfigFile.h"
+#include "settings/ConfigFile.h"
 #include "app/ConsoleTemplates.h"
 #include "app/PanelTab.h"
 #include "app/VedAruApp.h"

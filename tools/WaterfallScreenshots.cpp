@@ -12,7 +12,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_waterfall_screenshots docs/screenshots
 
-#include "app/ConfigFile.h"
+#include "settings/ConfigFile.h"
 #include "imagery/DataScaler.h"
 #include "imagery/SbpDisplayDlg.h"
 #include "imagery/WaterfallDlg.h"

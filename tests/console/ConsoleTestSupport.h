@@ -3,7 +3,7 @@
 // deadline, operator-like choices on the console's controls, and the one way in to the console's
 // playback state while no reader can open a file.
 
-#include "app/ConfigFile.h"
+#include "settings/ConfigFile.h"
 #include "app/VedAruDlg.h"
 #include "platform/ComboBox.h"
 #include "support/EventLoop.h"

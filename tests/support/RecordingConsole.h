@@ -3,7 +3,7 @@
 // the link operations answer as configured, and Settings() is a real settings file in a temporary
 // folder.
 
-#include "app/ConfigFile.h"
+#include "settings/ConfigFile.h"
 #include "link/Console.h"
 #include "link/DisplayRouting.h"
 

@@ -6,7 +6,7 @@
 // file only once a whole block was written, so a program that dies mid-save leaves the previous
 // file intact instead of a truncated one.
 
-#include "app/VedAruConfig.h"
+#include "settings/VedAruConfig.h"
 
 #include <string>
 

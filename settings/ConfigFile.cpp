@@ -1,4 +1,4 @@
-#include "app/ConfigFile.h"
+#include "settings/ConfigFile.h"
 
 #include "platform/ProgramFolder.h"
 
