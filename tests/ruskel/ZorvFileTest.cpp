@@ -180,6 +180,24 @@ TEST_P(ZorvFileRead, RefusesARecordOverCapacityAndGoesOn) {
     EXPECT_EQ(file_.SkippedBytes(), 0u);
 }
 
+// The last record of the file over capacity is refused with its size, with and without checksums,
+// and only then does the file end.
+TEST_P(ZorvFileRead, RefusesTheLastRecordOverCapacity) {
+    const auto records = SampleRecords();
+    const std::vector<Bytes> kept{records[0], records[1]};
+    for (const bool skipChecksum : {false, true}) {
+        SCOPED_TRACE(skipChecksum ? "without checksums" : "with checksums");
+        ASSERT_TRUE(Open(Image(kept)));
+        std::uint32_t length = 0;
+        ASSERT_TRUE(file_.Read(buffer_.data(), &length, 1000, skipChecksum));
+        EXPECT_FALSE(file_.Read(buffer_.data(), &length, 1000, skipChecksum));
+        EXPECT_EQ(length, records[1].size());
+        EXPECT_FALSE(file_.Read(buffer_.data(), &length, 1000, skipChecksum));
+        EXPECT_EQ(length, 0u) << "then the end";
+        EXPECT_EQ(file_.SkippedBytes(), 0u);
+    }
+}
+
 // A record over capacity is still checked: when it is damaged it is stepped over, not refused.
 TEST_P(ZorvFileRead, DamagedRecordOverCapacityIsDamage) {
     auto records = SampleRecords();
@@ -207,9 +225,20 @@ TEST_P(ZorvFileRead, FilesWithoutRecords) {
     Bytes shortHeader = zorvtest::FileHeader();
     shortHeader.pop_back();
     EXPECT_FALSE(Open(shortHeader));
-    Bytes wrongVersion = zorvtest::FileHeader();
-    wrongVersion[8] = 2;
-    EXPECT_FALSE(Open(wrongVersion));
+    // Each field of the file header is checked: magic, version, header length.
+    const struct {
+        std::size_t at;
+        std::uint8_t value;
+    } brokenHeaders[] = {
+        {0, 'X'}, {5, '\n'}, {7, 0}, {8, 2}, {8, 0}, {9, 1}, {10, 32}, {10, 15}, {10, 17}, {10, 0}, {11, 1},
+    };
+    for (const auto& broken : brokenHeaders) {
+        SCOPED_TRACE(testing::Message() << "byte " << broken.at << " = " << int{broken.value});
+        Bytes header = zorvtest::FileHeader();
+        header[broken.at] = broken.value;
+        EXPECT_FALSE(Open(header));
+        EXPECT_FALSE(file_.IsOpen());
+    }
     Bytes foreign(4096, 0x41);
     EXPECT_FALSE(Open(foreign)) << "not a .szorv file";
     Bytes bareRecords = SampleRecords()[0];
@@ -305,6 +334,31 @@ TEST(ZorvFileWriter, WrittenFileReadsBack) {
         EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + length), r);
     }
     EXPECT_FALSE(file.Read(buffer.data(), &length, ruskel::kMaxRecordSize, false));
+}
+
+// A device that takes no bytes: the failure shows at the latest when the file is closed, both for
+// a record that fits the write buffer and for one that does not.
+TEST(ZorvFileWriter, CloseReportsFailedWrites) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const Bytes small = zorvtest::Record(ruskel::kRecordNavigation, 0, 1, zorvtest::NavigationPayload());
+    const Bytes large =
+        zorvtest::Record(ruskel::kRecordSideScan, 21, 2, Bytes(ruskel::kMaxPayloadSize, 0x77));
+    for (const Bytes* record : {&small, &large}) {
+        SCOPED_TRACE(record->size());
+        CZorvFileWriter writer;
+        ASSERT_TRUE(writer.Open("/dev/full")) << "the header is buffered";
+        (void)writer.Write(record->data(), static_cast<std::uint32_t>(record->size()));
+        (void)writer.Write(record->data(), static_cast<std::uint32_t>(record->size()));
+        EXPECT_FALSE(writer.Close());
+        EXPECT_FALSE(writer.IsOpen());
+    }
+    CZorvFileWriter writer;
+    ASSERT_TRUE(writer.Open("/dev/full"));
+    EXPECT_FALSE(writer.Write(large.data(), static_cast<std::uint32_t>(large.size())))
+        << "a record larger than the buffer goes to the device at once";
+    EXPECT_FALSE(writer.Flush());
+    EXPECT_FALSE(writer.Close());
 }
 
 TEST(ZorvFileWriter, RefusesMalformedRecordsAndClosedFiles) {
