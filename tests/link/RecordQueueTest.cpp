@@ -1,6 +1,7 @@
 #include "link/RecordQueue.h"
 #include "link/LinkInbox.h"
 #include "platform/Wnd.h"
+#include "ruskel/ZorvFormat.h"
 
 #include <QCoreApplication>
 #include <cstring>
@@ -118,6 +119,26 @@ TEST(LinkInbox, NullOrEmptyAndOverlongDeliveriesQueueAndPostNothing) {
     ASSERT_TRUE(inbox.TakeRecord());
     EXPECT_EQ(inbox.CopyLength(), CLinkInbox::kSlotSize);
     EXPECT_EQ(inbox.CopyBuffer()[CLinkInbox::kSlotSize - 1], 7);
+}
+
+// The largest record the format allows, 2,097,152 bytes with its header, fits a slot of either
+// queue whole.
+TEST(LinkInbox, ARecordOfTheLargestLegalSizeIsQueuedWhole) {
+    MessageCounter console;
+    CLinkInbox inbox(&console);
+    std::vector<std::uint8_t> largest(2'097'152);
+    ASSERT_EQ(largest.size(), ruskel::kMaxRecordSize);
+    for (std::size_t i = 0; i < largest.size(); ++i)
+        largest[i] = static_cast<std::uint8_t>(i * 7 + (i >> 16));
+    const auto length = static_cast<std::uint32_t>(largest.size());
+    CLinkInbox::RecordCallback(&inbox, largest.data(), length);
+    CLinkInbox::StatusCallback(&inbox, largest.data(), length);
+    for (const bool status : {false, true}) {
+        SCOPED_TRACE(status ? "status queue" : "record queue");
+        ASSERT_TRUE(status ? inbox.TakeStatus() : inbox.TakeRecord());
+        ASSERT_EQ(inbox.CopyLength(), length);
+        EXPECT_EQ(std::memcmp(inbox.CopyBuffer(), largest.data(), length), 0);
+    }
 }
 
 TEST(LinkInbox, CallbacksFromOtherThreadsArriveInOrderWithOneMessageEach) {

@@ -556,6 +556,52 @@ TEST(RemoteClient, SilentPlcFailsTheConnectWithinTheHandshakeTimeout) {
     EXPECT_EQ(inbox.calls.load(), 0);
 }
 
+// The hello has its own deadline, apart from the acknowledgement timeout: a short handshake
+// timeout ends the wait for a silent PLC early, and a long one waits for a slow PLC's hello even
+// when acknowledgements time out sooner.
+TEST(RemoteClient, HandshakeDeadlineIsItsOwnTimeout) {
+    struct Case {
+        int handshakeMs;
+        int ackMs;
+        int helloAfterMs; // -1: never
+        bool connects;
+    };
+    const Case cases[] = {
+        {300, 3000, -1, false},
+        {2000, 200, 700, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "handshake " << c.handshakeMs << " ms, ack " << c.ackMs << " ms");
+        ScriptedPlc plc([&](int fd, wire::CFrameParser& parser) {
+            wire::FrameView hello;
+            ASSERT_TRUE(ReadFrame(fd, parser, hello));
+            if (c.helloAfterMs >= 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.helloAfterMs)); // a slow PLC
+                std::vector<uint8_t> reply;
+                wire::EncodeServerHello(reply, "slow PLC");
+                SendBytes(fd, reply);
+            }
+            DrainUntilClosed(fd, 4000);
+        });
+        VeskLinkTimeouts t = Quick();
+        t.handshakeMs = c.handshakeMs;
+        t.ackMs = c.ackMs;
+        t.silenceMs = 3000;
+        CVeskRemoteClient client(t);
+        Inbox inbox;
+        auto t0 = Clock::now();
+        EXPECT_EQ(Connect(client, inbox, plc.Port()), c.connects);
+        const auto ms = MsSince(t0);
+        if (c.connects) {
+            EXPECT_GE(ms, c.helloAfterMs - 50);
+        } else {
+            EXPECT_GE(ms, c.handshakeMs - 50);
+            EXPECT_LT(ms, c.handshakeMs + 700);
+        }
+        client.Disconnect();
+    }
+}
+
 TEST(RemoteClient, WrongAnswerToTheHelloFailsTheConnectAtOnce) {
     auto text = [](const char* s) {
         std::vector<uint8_t> p = {static_cast<uint8_t>(std::strlen(s)), 0};
@@ -775,6 +821,55 @@ TEST(RemoteClient, HeartbeatsKeepAnIdleLinkUpBothWays) {
     EXPECT_EQ(inbox.calls.load(), 0) << "no link-lost event";
     EXPECT_NE(plc.Session(), nullptr) << "the PLC still holds the link";
     EXPECT_TRUE(client.Health());
+}
+
+// A PLC that streams without pause still hears the client's heartbeats at their interval:
+// traffic coming in is no reason to stay quiet, and no reason to send more.
+TEST(RemoteClient, HeartbeatsGoOutAtTheirIntervalWhileThePlcStreams) {
+    constexpr int kStreamMs = 1200;
+    std::atomic<int> heartbeats{0};
+    std::atomic<int> otherFrames{0};
+    std::atomic<bool> streamed{false};
+    ScriptedPlc plc([&](int fd, wire::CFrameParser& parser) {
+        AnswerHello(fd, parser);
+        const auto record = Pattern(200, 3);
+        std::vector<uint8_t> frame;
+        wire::EncodeRecord(frame, record.data(), record.size());
+        const auto end = Clock::now() + std::chrono::milliseconds(kStreamMs);
+        while (Clock::now() < end) {
+            SendBytes(fd, frame);
+            std::this_thread::sleep_for(2ms);
+            for (;;) { // everything the client sent meanwhile
+                wire::FrameView f;
+                auto r = parser.Next(f);
+                if (r == wire::CFrameParser::Result::Frame) {
+                    ++(f.header.type == FrameType::Heartbeat ? heartbeats : otherFrames);
+                    continue;
+                }
+                if (r == wire::CFrameParser::Result::Error)
+                    return;
+                auto room = parser.Prepare(4096);
+                ssize_t n = ::recv(fd, room.data(), room.size(), MSG_DONTWAIT);
+                if (n <= 0)
+                    break;
+                parser.Commit(static_cast<size_t>(n));
+            }
+        }
+        streamed = true;
+        DrainUntilClosed(fd, 2000);
+    });
+    VeskLinkTimeouts t = Quick(); // a heartbeat every 100 ms
+    CVeskRemoteClient client(t);
+    Inbox inbox;
+    ASSERT_TRUE(Connect(client, inbox, plc.Port()));
+    ASSERT_TRUE(WaitUntil([&] { return streamed.load(); }));
+    EXPECT_GE(inbox.calls.load(), 50) << "the PLC streamed";
+    EXPECT_TRUE(LinkLostEvents(inbox).empty());
+    client.Disconnect();
+    const int expected = kStreamMs / t.heartbeatMs;
+    EXPECT_GE(heartbeats.load(), expected / 2);
+    EXPECT_LE(heartbeats.load(), expected * 2);
+    EXPECT_EQ(otherFrames.load(), 0);
 }
 
 TEST(RemoteClient, SlowCallbackIsNotTakenForASilentPlc) {

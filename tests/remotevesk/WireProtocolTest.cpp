@@ -370,3 +370,31 @@ TEST(FrameParser, SmallerMaximumRefusesLargerRecords) {
     EXPECT_EQ(p.Next(f), CFrameParser::Result::Error);
     EXPECT_EQ(p.Error(), WireError::PayloadTooLong);
 }
+
+// A stream read in chunks that each end inside a frame never leaves the parser empty between two
+// reads: it must move the unread tail to the front rather than grow the buffer behind it.
+TEST(FrameParser, ChunksEndingInsideFramesKeepTheBufferBounded) {
+    std::vector<uint8_t> record(1000, 0x33);
+    std::vector<uint8_t> stream;
+    for (int i = 0; i < 4000; ++i) // about 4 MB
+        ASSERT_TRUE(EncodeRecord(stream, record.data(), record.size()));
+    constexpr size_t kChunk = 4096; // 4096 is no multiple of the 1,016-byte frame
+    CFrameParser p;
+    size_t frames = 0, largestCapacity = 0;
+    for (size_t at = 0; at < stream.size(); at += kChunk) {
+        const size_t n = std::min(kChunk, stream.size() - at);
+        std::span<uint8_t> room = p.Prepare(kChunk);
+        ASSERT_GE(room.size(), kChunk);
+        std::memcpy(room.data(), stream.data() + at, n);
+        p.Commit(n);
+        FrameView f;
+        while (p.Next(f) == CFrameParser::Result::Frame) {
+            ASSERT_EQ(f.header.length, record.size());
+            ++frames;
+        }
+        largestCapacity = std::max(largestCapacity, p.Capacity());
+    }
+    EXPECT_EQ(frames, 4000u);
+    EXPECT_EQ(p.Buffered(), 0u);
+    EXPECT_LE(largestCapacity, 2 * kChunk + kHeaderSize + record.size());
+}
