@@ -52,13 +52,13 @@ inline constexpr std::size_t kDepth = 88;        // f64 m
 inline constexpr std::size_t kAltitude = 96;     // f64 m
 inline constexpr std::size_t kRoll = 104;        // f32 degrees
 inline constexpr std::size_t kPitch = 108;       // f32 degrees
-inline constexpr std::size_t kHeading = 112;     // f32 degrees
+inline constexpr std::size_t kHeading = 112;     // f32 radians, 0 to 2 pi
 inline constexpr std::size_t kNorthRate = 116;   // f32 m/s
 inline constexpr std::size_t kEastRate = 120;    // f32 m/s
 inline constexpr std::size_t kDepthRate = 124;   // f32 m/s
-inline constexpr std::size_t kRollRate = 132;    // f32 degrees/s
-inline constexpr std::size_t kPitchRate = 136;   // f32 degrees/s
-inline constexpr std::size_t kHeadingRate = 140; // f32 degrees/s
+inline constexpr std::size_t kRollRate = 132;    // f32 radians/s
+inline constexpr std::size_t kPitchRate = 136;   // f32 radians/s
+inline constexpr std::size_t kHeadingRate = 140; // f32 radians/s
 inline constexpr std::size_t kPayloadSize = 160;
 } // namespace navigation
 

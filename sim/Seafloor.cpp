@@ -56,7 +56,15 @@ CSeafloor::CSeafloor(std::uint64_t seed, Landmarks landmarks)
 double CSeafloor::SmoothDepth(double north, double east) const {
     const double regional = 46.0 + 0.012 * east + 0.005 * north;
     const double broad = 7.0 * (FractalNoise(seed_ + kSaltBroad, north / 520.0, east / 520.0, 3) - 0.5);
-    return regional + broad;
+    double trough = 0;
+    for (const SeabedTrough& t : landmarks_.troughs) {
+        // Distance from the axis, then a smoothstep wall down to the floor.
+        const double across =
+            std::abs(-(north - t.north) * std::sin(t.azimuth) + (east - t.east) * std::cos(t.azimuth));
+        const double x = std::clamp((t.floorHalf + t.wallWidth - across) / t.wallWidth, 0.0, 1.0);
+        trough += t.depth * x * x * (3 - 2 * x);
+    }
+    return regional + broad + trough;
 }
 
 double CSeafloor::Depth(double north, double east) const {

@@ -49,10 +49,22 @@ struct BuriedLine {
     double strength = 0;
 };
 
+// A deep channel cut into the seabed: a flat floor with smooth walls either side of a straight
+// axis, so a survey that crosses it dives and later climbs back.
+struct SeabedTrough {
+    double north = 0; // a point of the axis
+    double east = 0;
+    double azimuth = 0;   // direction of the axis, radians from north
+    double depth = 0;     // metres below the surrounding seabed at the floor
+    double floorHalf = 0; // half the width of the flat floor, metres
+    double wallWidth = 0; // horizontal width of each wall, metres
+};
+
 // Features placed on purpose, beside the ones the seed scatters over the area.
 struct Landmarks {
     std::vector<SeabedObject> objects;
     std::vector<BuriedLine> pipes;
+    std::vector<SeabedTrough> troughs;
 };
 
 class CSeafloor {

@@ -527,13 +527,15 @@ void FillNavigation(const VehicleState& v, const std::uint8_t time[10], std::uin
     Put<double>(payload, kAltitude, v.altitude);
     Put<float>(payload, kRoll, static_cast<float>(v.roll));
     Put<float>(payload, kPitch, static_cast<float>(v.pitch));
-    Put<float>(payload, kHeading, static_cast<float>(v.heading));
+    // The vehicle reports its heading and the angular rates in radians; roll and pitch in degrees.
+    constexpr double kRad = std::numbers::pi / 180.0;
+    Put<float>(payload, kHeading, static_cast<float>(v.heading * kRad));
     Put<float>(payload, kNorthRate, static_cast<float>(v.northRate));
     Put<float>(payload, kEastRate, static_cast<float>(v.eastRate));
     Put<float>(payload, kDepthRate, static_cast<float>(v.depthRate));
-    Put<float>(payload, kRollRate, static_cast<float>(v.rollRate));
-    Put<float>(payload, kPitchRate, static_cast<float>(v.pitchRate));
-    Put<float>(payload, kHeadingRate, static_cast<float>(v.headingRate));
+    Put<float>(payload, kRollRate, static_cast<float>(v.rollRate * kRad));
+    Put<float>(payload, kPitchRate, static_cast<float>(v.pitchRate * kRad));
+    Put<float>(payload, kHeadingRate, static_cast<float>(v.headingRate * kRad));
 }
 
 } // namespace vesksim

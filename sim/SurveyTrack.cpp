@@ -17,6 +17,12 @@ constexpr double kSurgeOmega = 2 * kPi / 41.0;
 // Step of the central differences that give the rates.
 constexpr double kDelta = 0.05;
 
+// A smooth swell that comes back every period seconds: 0 most of the time, 1 at its peak.
+double Swing(double time, double period, double at, double width) {
+    const double x = (std::fmod(time, period) - at) / width;
+    return std::exp(-x * x);
+}
+
 double Wrap360(double degrees) {
     double h = std::fmod(degrees, 360.0);
     return h < 0 ? h + 360.0 : h;
@@ -69,6 +75,12 @@ void ChooseSurveyArea(const CSeafloor& seafloor, SurveyPlan& plan) {
     }
     plan.offsetNorth = bestNorth;
     plan.offsetEast = bestEast;
+    // The line's start 60 m of latitude short of a whole degree; the first line heads north.
+    double startNorth = 0, startEast = 0;
+    FirstLinePoint(plan, plan.startDistance, 0, startNorth, startEast);
+    const double whole = std::round(plan.originLatitude);
+    const double sense = std::cos(az) >= 0 ? 1.0 : -1.0;
+    plan.originLatitude = whole - (startNorth + sense * 60.0) / kEarthRadius * kDeg;
 }
 
 void CSurveyTrack::PathPoint(double s, double& north, double& east, double& headingRad,
@@ -129,23 +141,31 @@ double CSurveyTrack::SmoothedTurnRate(double time) const {
     return sum / kTaps * kDeg;
 }
 
+double CSurveyTrack::AltitudeSetting(double time) const {
+    // Two slow waves whose sum stays within the swing, so the nadir gap of the side scan breathes;
+    // they start the run at 12 m.
+    return plan_.altitude + plan_.altitudeSwing * (0.75 * std::sin(2 * kPi * time / 317.0 - 0.944) +
+                                                   0.25 * std::sin(2 * kPi * time / 131.0 + 0.9));
+}
+
 double CSurveyTrack::DepthAt(double time) const {
-    // The altitude controller follows the smooth seabed with a lag of ten metres of track.
+    // The altitude controller follows the smooth seabed with a lag of three metres of track.
     double n = 0, e = 0, h = 0, curvature = 0;
-    PathPoint(DistanceAt(time) - 10.0, n, e, h, curvature);
-    return seafloor_.SmoothDepth(n, e) - plan_.altitude + 0.08 * std::sin(2 * kPi * time / 23.0) +
+    PathPoint(DistanceAt(time) - 3.0, n, e, h, curvature);
+    return seafloor_.SmoothDepth(n, e) - AltitudeSetting(time) + 0.08 * std::sin(2 * kPi * time / 23.0) +
            0.02 * std::sin(2 * kPi * time / 7.7 + 1.1);
 }
 
 double CSurveyTrack::RollAt(double time) const {
+    // Banking into turns, a steady sway, and now and then a gust that rolls the vehicle 7 degrees.
     return 1.6 * SmoothedTurnRate(time) + 1.2 * std::sin(2 * kPi * time / 6.3) +
-           0.4 * std::sin(2 * kPi * time / 2.7 + 0.7);
+           0.4 * std::sin(2 * kPi * time / 2.7 + 0.7) + 5.5 * Swing(time, 97.0, 50.0, 2.5);
 }
 
 double CSurveyTrack::PitchAt(double time, double depthRate, double speed) const {
-    // Nose down while descending.
+    // Nose down while descending, and the odd surge that pitches it up.
     return -std::atan2(depthRate, speed) * kDeg + 0.7 * std::sin(2 * kPi * time / 9.1 + 0.3) +
-           0.25 * std::sin(2 * kPi * time / 3.3);
+           0.25 * std::sin(2 * kPi * time / 3.3) + 4.0 * Swing(time, 131.0, 70.0, 3.0);
 }
 
 VehicleState CSurveyTrack::At(double time) const {
@@ -207,6 +227,14 @@ Landmarks MakeLandmarks(const SurveyPlan& plan) {
     pipe.depthBelowSeabed = 1.6;
     pipe.strength = 0.9;
     lm.pipes.push_back(pipe);
+    // The channel's near wall starts 80 m past the pipe; its floor holds the far turns.
+    SeabedTrough channel;
+    FirstLinePoint(plan, 850, 0, channel.north, channel.east);
+    channel.azimuth = plan.lineAzimuth * std::numbers::pi / 180.0 + std::numbers::pi / 2;
+    channel.depth = 185;
+    channel.floorHalf = 110;
+    channel.wallWidth = 550;
+    lm.troughs.push_back(channel);
     return lm;
 }
 

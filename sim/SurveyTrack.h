@@ -1,7 +1,10 @@
 #pragma once
 // The vehicle's motion: a "lawnmower" survey of parallel lines joined by half-circle turns, flown
-// at a steady speed and a set altitude over the simulated seabed. The state at any time is a pure
-// function of that time, so every sensor sampled at a given time sees one consistent vehicle.
+// at a steady speed over the simulated seabed at an altitude that wanders slowly between about 7
+// and 24 m. The lines run west-north-west, so every turn passes through north; the far end of each
+// line lies over a deep channel, so the vehicle dives past 200 m and climbs back on every line.
+// The state at any time is a pure function of that time, so every sensor sampled at a given time
+// sees one consistent vehicle.
 
 #include "sim/Seafloor.h"
 
@@ -30,11 +33,12 @@ struct VehicleState {
 struct SurveyPlan {
     double originLatitude = 59.41;  // degrees, the survey origin
     double originLongitude = 10.52; // degrees
-    double lineAzimuth = 20.0;      // degrees, direction of the first line
+    double lineAzimuth = 300.0;     // degrees, direction of the first line
     double lineLength = 800.0;      // metres
     double lineSpacing = 150.0;     // metres; turns are half circles of half this radius
     double speed = 2.0;             // metres per second
-    double altitude = 12.0;         // metres the vehicle keeps above the seabed
+    double altitude = 15.5;         // metres the vehicle keeps above the seabed, on average
+    double altitudeSwing = 7.0;     // metres either side of that, slowly
     double startDistance = 110.0;   // metres into the first line at time 0
     double offsetNorth = 0;         // where the first line starts, metres from the origin
     double offsetEast = 0;
@@ -42,14 +46,16 @@ struct SurveyPlan {
 
 // Moves the plan's first line to a stretch of the area that shows a bit of everything (sand
 // with ripples, some rock, some mud), as a survey planner would: the first minutes of a run are
-// what a newcomer sees. Deterministic for a seafloor.
+// what a newcomer sees. Then shifts the origin's latitude a little, so the first line crosses the
+// whole degree of latitude nearest to it a minute into the run. Deterministic for a seafloor.
 void ChooseSurveyArea(const CSeafloor& seafloor, SurveyPlan& plan);
 
 // Where a point of the first line lies: metres along it and to starboard, to local metres.
 void FirstLinePoint(const SurveyPlan& plan, double along, double starboard, double& north, double& east);
 
 // The features placed on purpose, so something shows within the first minute of a run: a wreck
-// and a boulder pair on the first line, and a pipe buried across the lines.
+// and a boulder pair on the first line, and a pipe buried across the lines; and the deep channel
+// under the far ends of the lines.
 Landmarks MakeLandmarks(const SurveyPlan& plan);
 
 class CSurveyTrack {
@@ -67,6 +73,7 @@ public:
 
 private:
     double SmoothedTurnRate(double time) const; // degrees per second
+    double AltitudeSetting(double time) const;
     double DepthAt(double time) const;
     double RollAt(double time) const;
     double PitchAt(double time, double depthRate, double speed) const;

@@ -202,13 +202,13 @@ TEST_F(SonarModelsTest, NavigationIsConsistentWithTheMotion) {
         double dh = b.heading - a.heading;
         dh -= 360.0 * std::round(dh / 360.0);
         EXPECT_NEAR(dh / dt, a.headingRate, 0.3) << t;
-        // Altitude is the seabed's depth less the vehicle's, held near the plan's 12 m.
+        // Altitude is the seabed's depth less the vehicle's, kept within the plan's swing.
         EXPECT_NEAR(a.altitude, sea_.Depth(a.north, a.east) - a.depth, 1e-9);
-        EXPECT_NEAR(a.altitude, 12.0, 2.0);
-        EXPECT_LT(std::abs(a.roll), 8.0);
-        EXPECT_LT(std::abs(a.pitch), 6.0);
+        EXPECT_NEAR(a.altitude, 15.5, 9.0);
+        EXPECT_LT(std::abs(a.roll), 10.0);
+        EXPECT_LT(std::abs(a.pitch), 12.0);
         // Latitude and longitude in radians near the origin.
-        EXPECT_NEAR(a.latitude * kDeg, 59.41, 0.2);
+        EXPECT_NEAR(a.latitude * kDeg, 59.0, 0.2);
         EXPECT_NEAR(a.longitude * kDeg, 10.52, 0.4);
     }
     // The vehicle turns round at the end of the first line.
@@ -233,13 +233,14 @@ TEST_F(SonarModelsTest, NavigationPayloadFields) {
     EXPECT_EQ(Get<double>(p.data(), 96), v.altitude);
     EXPECT_EQ(Get<float>(p.data(), 104), static_cast<float>(v.roll));
     EXPECT_EQ(Get<float>(p.data(), 108), static_cast<float>(v.pitch));
-    EXPECT_EQ(Get<float>(p.data(), 112), static_cast<float>(v.heading));
+    constexpr double kRad = std::numbers::pi / 180.0;
+    EXPECT_EQ(Get<float>(p.data(), 112), static_cast<float>(v.heading * kRad));
     EXPECT_EQ(Get<float>(p.data(), 116), static_cast<float>(v.northRate));
     EXPECT_EQ(Get<float>(p.data(), 120), static_cast<float>(v.eastRate));
     EXPECT_EQ(Get<float>(p.data(), 124), static_cast<float>(v.depthRate));
-    EXPECT_EQ(Get<float>(p.data(), 132), static_cast<float>(v.rollRate));
-    EXPECT_EQ(Get<float>(p.data(), 136), static_cast<float>(v.pitchRate));
-    EXPECT_EQ(Get<float>(p.data(), 140), static_cast<float>(v.headingRate));
+    EXPECT_EQ(Get<float>(p.data(), 132), static_cast<float>(v.rollRate * kRad));
+    EXPECT_EQ(Get<float>(p.data(), 136), static_cast<float>(v.pitchRate * kRad));
+    EXPECT_EQ(Get<float>(p.data(), 140), static_cast<float>(v.headingRate * kRad));
 }
 
 TEST_F(SonarModelsTest, TargetsCastShadowsOnTheFarSide) {
