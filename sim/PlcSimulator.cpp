@@ -51,12 +51,20 @@ constexpr const char* kStreamName[kStreamCount] = {"sub-bottom profiler", "low-f
                                                    "high-frequency side scan", "navigation"};
 
 constexpr std::size_t kMaxClients = 16;
+// Connections that have not said hello yet are held apart from the consoles, at most this many;
+// a new one pushes out the oldest, so sockets that never speak cannot keep a console out.
+constexpr std::size_t kMaxHandshakes = 16;
 constexpr int kPollMs = 200;
 // A console whose records have been dropped for this long is told and let go.
 constexpr auto kSlowClientLimit = std::chrono::seconds(10);
 constexpr auto kSlowClear = std::chrono::seconds(5);
 constexpr double kMinPeriodMs = 1;
 constexpr double kMaxPeriodMs = 60'000;
+// Speed of sound in sea water: a sonar cannot ping again before the echo of its full range is
+// back, so its period is held at or above 2 x range / c.
+constexpr double kSoundSpeed = 1500;
+// A stream that has fallen this far behind its schedule slows its own simulated time instead.
+constexpr double kMaxLagS = 1.0;
 
 tagRECORDTIME Now() {
     return ruskel::MakeRecordTime(std::chrono::system_clock::now());
@@ -77,17 +85,23 @@ SurveyPlan PlanFor(std::uint64_t seed) {
 
 struct CPlcSimulator::Impl {
     struct Client {
-        Client(int id_, int index_, wire::CSocket socket, wire::PlcSessionOptions options)
-            : id(id_), index(index_), session(std::move(socket), std::move(options)) {}
-        const int id;
-        const int index;
+        Client(Impl& impl, int id_, wire::CSocket socket, wire::PlcSessionOptions options)
+            : id(id_), session(std::move(socket), Admitted(impl, std::move(options))) {}
+        wire::PlcSessionOptions Admitted(Impl& impl, wire::PlcSessionOptions options) {
+            options.admit = [&impl, this] { return impl.Admit(*this); };
+            return options;
+        }
+        const int id;   // counts up with every connection accepted, never reused
+        int index = -1; // the console's slot, 0 to 15, given when its hello is admitted
+        Clock::time_point acceptedAt = Clock::now();
         wire::CPlcSession session;
         COutQueue queue;
         std::thread reader;
         std::thread sender;
         // Guarded by Impl::mutex.
-        bool ready = false;
+        bool ready = false; // its hello was admitted: it counts as a console
         bool finished = false;
+        bool evicted = false; // pushed out of the handshake by newer connections
         bool subscribed[kStreamCount] = {};
         bool healthOn = false;
         milliseconds healthInterval{10'000};
@@ -100,11 +114,25 @@ struct CPlcSimulator::Impl {
         bool kicked = false;
     };
 
+    // One stream's schedule, guarded by Impl::mutex. Each stream keeps its own simulated time,
+    // so that a sonar that cannot keep up never slows another stream.
     struct StreamState {
-        double periodS = 0.1;
-        double nextTime = 0; // simulated seconds
+        double askedS = 0.1;  // the ping period asked for
+        double periodS = 0.1; // the period in force: the asked one, held at 2 x range / c
+        double nextTime = 0;  // simulated seconds
+        Clock::time_point start{};
         std::uint64_t count = 0;
+        std::uint64_t epoch = 0; // counts PingEnable requests: a ping made before one is not sent
         bool on = true;
+        double SimNow(Clock::time_point now) const {
+            return std::chrono::duration<double>(now - start).count();
+        }
+    };
+    // A sonar's model belongs to its stream's thread while it pings; a request that changes it
+    // waits for the ping in hand and goes before the next one.
+    struct ModelLock {
+        std::mutex mutex;
+        std::atomic<int> waiting{0};
     };
 
     // What one request produced: the acknowledgement and the messages that follow it.
@@ -124,10 +152,13 @@ struct CPlcSimulator::Impl {
         hf.SetRange(options.hfRange);
         lf.SetRange(options.lfRange);
         sbp.SetRange(options.sbpRange);
-        streams[kSubBottom].periodS = 1.0 / options.sbpRate;
-        streams[kLowFrequency].periodS = 1.0 / options.pingRate;
-        streams[kHighFrequency].periodS = 1.0 / options.pingRate;
-        streams[kNavigation].periodS = 1.0 / options.navRate;
+        streams[kSubBottom].askedS = 1.0 / options.sbpRate;
+        streams[kLowFrequency].askedS = 1.0 / options.pingRate;
+        streams[kHighFrequency].askedS = 1.0 / options.pingRate;
+        streams[kNavigation].askedS = 1.0 / options.navRate;
+        for (int s = 0; s < kStreamCount; ++s) {
+            streams[s].periodS = HeldPeriod(s);
+        }
     }
 
     void Log(bool verboseOnly, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -136,11 +167,18 @@ struct CPlcSimulator::Impl {
     void AcceptMain();
     void ReaderMain(std::shared_ptr<Client> client);
     void SenderMain(std::shared_ptr<Client> client);
-    void GeneratorMain();
+    void StreamMain(int stream);
+    void ServiceMain();
+
+    std::string Admit(Client& client);
+    double Range(int stream) const; // with the stream's model lock held
+    double HeldPeriod(int stream) const;
+    void LockModel(std::unique_lock<std::mutex>& lock, int stream);
 
     // --- with mutex held
     void HandleLocked(Client& client, const wire::Request& request, Outcome& out);
-    void ProduceLocked(int stream);
+    void DistributeLocked(int stream, std::vector<std::uint8_t>& record, std::size_t payloadSize,
+                          const tagRECORDTIME& time);
     void AnnounceLocked(const AlarmChange& change, Client* only = nullptr);
     void BroadcastLocked(const std::vector<std::uint8_t>& status, const Client* except = nullptr);
     void HealthChecksLocked(Clock::time_point now);
@@ -166,7 +204,9 @@ struct CPlcSimulator::Impl {
 
     wire::CListener listener;
     std::thread acceptThread;
-    std::thread generatorThread;
+    std::thread serviceThread;
+    std::thread streamThreads[kStreamCount];
+    ModelLock models[kStreamCount];
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -182,8 +222,7 @@ struct CPlcSimulator::Impl {
     StreamState streams[kStreamCount];
     Clock::time_point simStart;
     Clock::time_point lastFlush;
-    std::uint32_t sequence = 0;
-    std::vector<std::uint8_t> record; // the record being built, reused
+    std::uint32_t sequence = 0; // one counter for every record and status message of the run
     std::vector<AlarmChange> changes;
 
     std::mutex logMutex;
@@ -267,58 +306,32 @@ bool CPlcSimulator::Impl::StreamNeededLocked(int stream) const {
                        [stream](const auto& c) { return c->ready && !c->finished && c->subscribed[stream]; });
 }
 
-void CPlcSimulator::Impl::ProduceLocked(int stream) {
-    StreamState& s = streams[stream];
-    const double t = s.nextTime;
-    const std::uint64_t ping = s.count;
-    s.count += 1;
-    s.nextTime += s.periodS;
-
-    const bool needed = StreamNeededLocked(stream);
-    if (!needed && stream != kLowFrequency && stream != kHighFrequency) {
-        return; // nothing carries state from one record to the next: skip the work
-    }
-    const VehicleState v = track.At(t);
-    std::size_t payloadSize = 0;
+double CPlcSimulator::Impl::Range(int stream) const {
     switch (stream) {
     case kSubBottom:
-        payloadSize = sbp.PayloadSize();
-        break;
+        return sbp.Range();
     case kLowFrequency:
-        payloadSize = lf.PayloadSize();
-        break;
+        return lf.Range();
     case kHighFrequency:
-        payloadSize = hf.PayloadSize();
-        break;
+        return hf.Range();
     default:
-        payloadSize = navigation::kPayloadSize;
-        break;
+        return 0;
     }
-    record.resize(ruskel::kHeaderSize + payloadSize);
-    std::uint8_t* payload = needed ? record.data() + ruskel::kHeaderSize : nullptr;
-    const tagRECORDTIME time = Now();
-    switch (stream) {
-    case kSubBottom:
-        sbp.Ping(ping, v, payload);
-        break;
-    case kLowFrequency:
-        lf.Ping(ping, v, payload); // the gain ranging moves on even when nobody listens
-        break;
-    case kHighFrequency:
-        hf.Ping(ping, v, payload);
-        break;
-    default: {
-        std::uint8_t stamp[10];
-        std::memcpy(stamp, &time, sizeof stamp);
-        FillNavigation(v, stamp, payload);
-        // The record's number, ours: payload bytes 0 to 3 are free.
-        Put<std::uint32_t>(payload, 0, static_cast<std::uint32_t>(ping));
-        break;
-    }
-    }
-    if (!needed) {
-        return;
-    }
+}
+
+double CPlcSimulator::Impl::HeldPeriod(int stream) const {
+    return std::max(streams[stream].askedS, 2 * Range(stream) / kSoundSpeed);
+}
+
+void CPlcSimulator::Impl::LockModel(std::unique_lock<std::mutex>& lock, int stream) {
+    // Announced, so that the stream's thread lets the request in before its next ping.
+    ++models[stream].waiting;
+    lock = std::unique_lock(models[stream].mutex);
+    --models[stream].waiting;
+}
+
+void CPlcSimulator::Impl::DistributeLocked(int stream, std::vector<std::uint8_t>& record,
+                                           std::size_t payloadSize, const tagRECORDTIME& time) {
     ruskel::RecordFields fields;
     fields.recordType = kStreamType[stream];
     fields.sonar = kStreamSonar[stream];
@@ -358,6 +371,94 @@ void CPlcSimulator::Impl::ProduceLocked(int stream) {
         std::string why;
         if (!logger.Write(record.data(), length, &why)) {
             LoggingFailedLocked(why);
+        }
+    }
+}
+
+void CPlcSimulator::Impl::StreamMain(int stream) {
+    StreamState& s = streams[stream];
+    std::vector<std::uint8_t> record; // the record being built, reused
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+        const auto now = Clock::now();
+        if (!s.on) {
+            wake.wait_for(lock, milliseconds(100));
+            continue;
+        }
+        double simNow = s.SimNow(now);
+        if (simNow - s.nextTime > kMaxLagS) {
+            // Far behind (a stalled machine, a debugger, more work than the machine can do):
+            // slow this stream's simulated time down rather than skip pings, so that every ping
+            // number still comes with its own data.
+            s.start += std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(simNow - s.nextTime));
+            simNow = s.nextTime;
+        }
+        if (s.nextTime > simNow) {
+            wake.wait_until(lock, s.start + std::chrono::duration_cast<Clock::duration>(
+                                                std::chrono::duration<double>(s.nextTime)));
+            continue;
+        }
+        const double t = s.nextTime;
+        const std::uint64_t ping = s.count;
+        const std::uint64_t epoch = s.epoch;
+        s.count += 1;
+        s.nextTime += s.periodS;
+        const bool needed = StreamNeededLocked(stream);
+        if (!needed && stream != kLowFrequency && stream != kHighFrequency) {
+            continue; // only the side scans carry state (their gain) from one ping to the next
+        }
+        lock.unlock();
+
+        // The ping is made without the simulator's lock, so that no console waits for it.
+        const tagRECORDTIME time = Now();
+        std::size_t payloadSize = navigation::kPayloadSize;
+        {
+            while (models[stream].waiting.load() > 0) {
+                std::this_thread::yield();
+            }
+            std::lock_guard model(models[stream].mutex);
+            const VehicleState v = track.At(t);
+            switch (stream) {
+            case kSubBottom:
+                payloadSize = sbp.PayloadSize();
+                break;
+            case kLowFrequency:
+                payloadSize = lf.PayloadSize();
+                break;
+            case kHighFrequency:
+                payloadSize = hf.PayloadSize();
+                break;
+            default:
+                break;
+            }
+            record.resize(ruskel::kHeaderSize + payloadSize);
+            std::uint8_t* payload = needed ? record.data() + ruskel::kHeaderSize : nullptr;
+            switch (stream) {
+            case kSubBottom:
+                sbp.Ping(ping, v, payload);
+                break;
+            case kLowFrequency:
+                lf.Ping(ping, v, payload); // the gain ranging moves on even when nobody listens
+                break;
+            case kHighFrequency:
+                hf.Ping(ping, v, payload);
+                break;
+            default: {
+                std::uint8_t stamp[10];
+                std::memcpy(stamp, &time, sizeof stamp);
+                FillNavigation(v, stamp, payload);
+                // The record's number, ours: payload bytes 0 to 3 are free.
+                Put<std::uint32_t>(payload, 0, static_cast<std::uint32_t>(ping));
+                break;
+            }
+            }
+        }
+
+        lock.lock();
+        // Pinging may have been switched off meanwhile: nothing of it follows that answer.
+        if (needed && s.epoch == epoch && !stopping) {
+            DistributeLocked(stream, record, payloadSize, time);
         }
     }
 }
@@ -448,9 +549,10 @@ void CPlcSimulator::Impl::HandleLocked(Client& client, const wire::Request& r, O
         if (sonarModelOk(r.device)) {
             StreamState& s = streams[r.device];
             if (r.on && !s.on) {
-                s.nextTime = std::chrono::duration<double>(Clock::now() - simStart).count();
+                s.nextTime = s.SimNow(Clock::now());
             }
             s.on = r.on;
+            ++s.epoch;
             if (!r.on) {
                 for (const auto& c : clients) {
                     c->queue.Purge(r.device);
@@ -466,6 +568,7 @@ void CPlcSimulator::Impl::HandleLocked(Client& client, const wire::Request& r, O
             if (!ok) {
                 refuse("range out of bounds");
             }
+            streams[r.device].periodS = HeldPeriod(r.device);
         }
         break;
     case FrameType::TxPower:
@@ -490,9 +593,9 @@ void CPlcSimulator::Impl::HandleLocked(Client& client, const wire::Request& r, O
                 refuse("ping period must be 1 to 60000 ms");
             } else {
                 StreamState& s = streams[r.device];
-                const double now = std::chrono::duration<double>(Clock::now() - simStart).count();
-                s.periodS = r.value / 1000.0;
-                s.nextTime = std::min(s.nextTime, now + s.periodS);
+                s.askedS = r.value / 1000.0;
+                s.periodS = HeldPeriod(r.device);
+                s.nextTime = std::min(s.nextTime, s.SimNow(Clock::now()) + s.periodS);
             }
         }
         break;
@@ -551,6 +654,10 @@ void CPlcSimulator::Impl::HandleLocked(Client& client, const wire::Request& r, O
         break;
     }
     case FrameType::Shutdown:
+        if (r.osToo != 0 && r.osToo != 1) {
+            refuse("shutdown argument must be 0 or 1");
+            break;
+        }
         // Whatever the console asks, the machine itself is never touched: the simulator ends.
         Log(false, "console %d asked for a shutdown%s", client.id,
             r.osToo == 1 ? " of the operating system (ignored: only the simulator stops)" : "");
@@ -618,11 +725,35 @@ void CPlcSimulator::Impl::HandleLocked(Client& client, const wire::Request& r, O
     }
 }
 
+std::string CPlcSimulator::Impl::Admit(Client& client) {
+    std::lock_guard lock(mutex);
+    if (stopping) {
+        return "PLC shutting down";
+    }
+    const auto consoles = static_cast<std::size_t>(std::count_if(
+        clients.begin(), clients.end(), [](const auto& c) { return c->ready && !c->finished; }));
+    if (consoles >= kMaxClients) {
+        Log(false, "refusing console %d: already %zu connected", client.id, consoles);
+        return "PLC already serves " + std::to_string(kMaxClients) + " consoles";
+    }
+    // It counts from here, before its hello is answered: whatever happens once the console
+    // knows the link is up (an alarm raised, a report broadcast) reaches it.
+    int index = 0;
+    while (std::any_of(clients.begin(), clients.end(),
+                       [index](const auto& c) { return c->ready && !c->finished && c->index == index; })) {
+        ++index;
+    }
+    client.index = index;
+    client.ready = true;
+    return {};
+}
+
 void CPlcSimulator::Impl::ReaderMain(std::shared_ptr<Client> client) {
     const bool up = client->session.Handshake();
     if (up) {
+        // Only now: nothing may reach the console before its ServerHello.
+        client->sender = std::thread(&Impl::SenderMain, this, client);
         std::lock_guard lock(mutex);
-        client->ready = true;
         Log(false, "console %d connected (%s)", client->id, client->session.ClientName().c_str());
     }
     while (up && !stopFlag.load()) {
@@ -636,6 +767,16 @@ void CPlcSimulator::Impl::ReaderMain(std::shared_ptr<Client> client) {
         }
         Outcome out;
         {
+            // A request that changes a sonar waits for that sonar's ping in hand, without
+            // holding up anything else (the model's lock is always taken first).
+            std::unique_lock<std::mutex> model;
+            const bool sonarSetting =
+                request.type == wire::FrameType::SetRange || request.type == wire::FrameType::TxPower ||
+                request.type == wire::FrameType::RxGain || request.type == wire::FrameType::SetDuration ||
+                request.type == wire::FrameType::SetPulse;
+            if (sonarSetting && IsSonar(request.device)) {
+                LockModel(model, request.device);
+            }
             std::lock_guard lock(mutex);
             HandleLocked(*client, request, out);
         }
@@ -699,18 +840,24 @@ void CPlcSimulator::Impl::AcceptMain() {
         if (stopping) {
             break;
         }
-        if (clients.size() >= kMaxClients) {
-            Log(false, "refusing a console: already %zu connected", clients.size());
-            continue; // the socket closes here
+        // Consoles are counted when their hello comes (and one too many is told why); here
+        // only unfinished handshakes are bounded, the oldest giving way to the newest.
+        std::vector<Client*> waiting;
+        for (const auto& c : clients) {
+            if (!c->ready && !c->finished && !c->evicted) {
+                waiting.push_back(c.get());
+            }
         }
-        int index = 0;
-        while (std::any_of(clients.begin(), clients.end(),
-                           [index](const auto& c) { return c->index == index; })) {
-            ++index;
+        if (waiting.size() >= kMaxHandshakes) {
+            Client* oldest = *std::min_element(waiting.begin(), waiting.end(), [](Client* a, Client* b) {
+                return a->acceptedAt < b->acceptedAt;
+            });
+            Log(false, "connection %d gave no hello: closed to make room", oldest->id);
+            oldest->evicted = true;
+            oldest->session.Close();
         }
-        auto client = std::make_shared<Client>(nextClientId++, index, std::move(socket), sessionOptions);
+        auto client = std::make_shared<Client>(*this, nextClientId++, std::move(socket), sessionOptions);
         client->reader = std::thread(&Impl::ReaderMain, this, client);
-        client->sender = std::thread(&Impl::SenderMain, this, client);
         clients.push_back(std::move(client));
     }
     // Refuse connections from here on, rather than leave them waiting in the backlog.
@@ -720,22 +867,33 @@ void CPlcSimulator::Impl::AcceptMain() {
 void CPlcSimulator::Impl::ShutdownLocked(std::unique_lock<std::mutex>& lock) {
     Log(false, "shutting down on request");
     BroadcastLocked(StatusLocked(EMESSAGE_REPORT, 0, kReportShutdown, "PLC shutting down"));
-    const auto everyone = clients;
+    std::vector<std::pair<std::shared_ptr<Client>, bool>> everyone;
+    for (const auto& c : clients) {
+        everyone.emplace_back(c, c->ready);
+    }
     lock.unlock();
     // Let the notice reach every console before the goodbye; the links stay served meanwhile.
-    for (const auto& c : everyone) {
-        c->queue.WaitIdle(milliseconds(2000));
-        c->session.SendGoodbye("PLC shut down");
+    for (const auto& [c, ready] : everyone) {
+        if (ready) {
+            c->queue.WaitIdle(milliseconds(2000));
+            c->session.SendGoodbye("PLC shut down");
+        } else {
+            c->session.Close(); // still in its handshake: it is sent nothing
+        }
     }
     lock.lock();
     stopping = true;
     stopFlag = true;
 }
 
-void CPlcSimulator::Impl::GeneratorMain() {
+void CPlcSimulator::Impl::ServiceMain() {
     std::unique_lock lock(mutex);
     simStart = Clock::now();
     lastFlush = simStart;
+    for (int s = 0; s < kStreamCount; ++s) {
+        streams[s].start = simStart;
+        streamThreads[s] = std::thread(&Impl::StreamMain, this, s);
+    }
     while (!stopping) {
         if (shutdownRequested) {
             ShutdownLocked(lock);
@@ -756,8 +914,10 @@ void CPlcSimulator::Impl::GeneratorMain() {
             for (auto& c : gone) {
                 c->session.Close();
                 c->queue.Close();
-                c->reader.join();
-                c->sender.join();
+                c->reader.join(); // it starts the sender
+                if (c->sender.joinable()) {
+                    c->sender.join();
+                }
             }
             gone.clear();
             lock.lock();
@@ -765,33 +925,10 @@ void CPlcSimulator::Impl::GeneratorMain() {
         }
 
         const auto now = Clock::now();
-        double simNow = std::chrono::duration<double>(now - simStart).count();
-        int due = -1;
-        for (int s = 0; s < kStreamCount; ++s) {
-            if (streams[s].on && (due < 0 || streams[s].nextTime < streams[due].nextTime)) {
-                due = s;
-            }
-        }
-        if (due >= 0 && simNow - streams[due].nextTime > 1.0) {
-            // Far behind (a stalled machine, a debugger): slow simulated time down rather than
-            // skip pings, so every ping number still comes with its own data.
-            simStart += std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(simNow - streams[due].nextTime));
-            simNow = streams[due].nextTime;
-        }
-        if (due >= 0 && streams[due].nextTime <= simNow) {
-            ProduceLocked(due);
-            // Let requests in between records.
-            lock.unlock();
-            std::this_thread::yield();
-            lock.lock();
-            continue;
-        }
-
         const long pings[3] = {static_cast<long>(streams[0].count), static_cast<long>(streams[1].count),
                                static_cast<long>(streams[2].count)};
         changes.clear();
-        board.Advance(simNow, pings, changes);
+        board.Advance(std::chrono::duration<double>(now - simStart).count(), pings, changes);
         for (const auto& c : changes) {
             AnnounceLocked(c);
         }
@@ -803,11 +940,6 @@ void CPlcSimulator::Impl::GeneratorMain() {
         }
 
         auto next = now + milliseconds(100);
-        if (due >= 0) {
-            const auto at = simStart + std::chrono::duration_cast<Clock::duration>(
-                                           std::chrono::duration<double>(streams[due].nextTime));
-            next = std::min(next, at);
-        }
         for (const auto& c : clients) {
             if (c->healthOn) {
                 next = std::min(next, c->healthNext);
@@ -818,7 +950,11 @@ void CPlcSimulator::Impl::GeneratorMain() {
     stopping = true;
     stopFlag = true;
     lock.unlock();
+    wake.notify_all();
     acceptThread.join();
+    for (auto& t : streamThreads) {
+        t.join();
+    }
     lock.lock();
     ended = true;
     stoppedCv.notify_all();
@@ -834,23 +970,30 @@ void CPlcSimulator::Impl::Finish(bool goodbye) {
         stopFlag = true;
     }
     wake.notify_all();
-    if (generatorThread.joinable()) {
-        generatorThread.join();
+    if (serviceThread.joinable()) {
+        serviceThread.join();
     }
     std::vector<std::shared_ptr<Client>> all;
+    std::vector<bool> ready;
     {
         std::lock_guard lock(mutex);
         all.swap(clients);
+        for (const auto& c : all) {
+            ready.push_back(c->ready); // no hello is admitted any more: stopping is set
+        }
     }
-    for (auto& c : all) {
-        if (goodbye && c->session.IsOpen()) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const auto& c = all[i];
+        if (goodbye && ready[i] && c->session.IsOpen()) {
             c->session.SendGoodbye("PLC simulator stopped");
         } else {
             c->session.Close();
         }
         c->queue.Close();
-        c->reader.join();
-        c->sender.join();
+        c->reader.join(); // it starts the sender
+        if (c->sender.joinable()) {
+            c->sender.join();
+        }
     }
     std::lock_guard lock(mutex);
     logger.Stop();
@@ -889,9 +1032,10 @@ bool CPlcSimulator::Start(std::string* error) {
     m.stopping = false;
     m.ended = false;
     m.stopFlag = false;
-    // The generator joins the accept thread when it ends, so the accept thread starts first.
+    // The service thread joins the accept thread and the streams' threads when it ends, so the
+    // accept thread starts first, and the streams from the service thread.
     m.acceptThread = std::thread(&Impl::AcceptMain, &m);
-    m.generatorThread = std::thread(&Impl::GeneratorMain, &m);
+    m.serviceThread = std::thread(&Impl::ServiceMain, &m);
     m.Log(false, "listening on %s:%u, data root %s, seed %llu", m.options.bindAddress.c_str(),
           m.listener.Port(), m.logger.Root().c_str(), static_cast<unsigned long long>(m.options.seed));
     return true;

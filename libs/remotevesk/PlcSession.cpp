@@ -99,6 +99,11 @@ bool CPlcSession::Handshake() {
         }
         if (r == CFrameParser::Result::Frame)
             break;
+        FrameHeader pending;
+        if (parser_.PendingHeader(pending) && pending.type != FrameType::ClientHello) {
+            CloseWith("first frame was not a hello"); // judged on its header alone
+            return false;
+        }
         if (Clock::now() >= deadline) {
             CloseWith("no hello from the client");
             return false;
@@ -127,6 +132,18 @@ bool CPlcSession::Handshake() {
         return false;
     }
     clientName_.assign(name);
+    if (options_.admit) {
+        if (std::string refusal = options_.admit(); !refusal.empty()) {
+            {
+                std::lock_guard lock(writeMutex_);
+                writeBuffer_.clear();
+                EncodeHelloRefused(writeBuffer_, std::string_view(refusal).substr(0, kMaxText));
+                SendLocked();
+            }
+            CloseWith(refusal);
+            return false;
+        }
+    }
     std::lock_guard lock(writeMutex_);
     writeBuffer_.clear();
     if (!EncodeServerHello(writeBuffer_, options_.plcName.substr(0, kMaxText))) {
@@ -162,6 +179,13 @@ CPlcSession::Event CPlcSession::Receive(Request& request, int timeoutMs) {
         }
         if (r == CFrameParser::Result::Error) {
             CloseWith(WireErrorText(parser_.Error()));
+            return Event::Closed;
+        }
+        // A frame the PLC never receives is refused by its header: its payload, up to the
+        // largest a frame may carry, is neither waited for nor buffered.
+        if (FrameHeader pending; parser_.PendingHeader(pending) && !IsRequest(pending.type) &&
+                                 pending.type != FrameType::Heartbeat && pending.type != FrameType::Goodbye) {
+            CloseWith(std::string("unexpected ") + FrameTypeName(pending.type) + " frame from the client");
             return Event::Closed;
         }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -21,6 +22,9 @@ struct PlcSessionOptions {
     int heartbeatIntervalMs = kHeartbeatIntervalMs;
     int silenceTimeoutMs = kSilenceTimeoutMs;
     int sendTimeoutMs = kAckTimeoutMs;
+    // Asked once a hello of our version has arrived, before it is answered: an empty answer
+    // admits the client, any other text refuses it (HelloRefused with that reason).
+    std::function<std::string()> admit;
 };
 
 // Receive, Handshake and ClientName belong to one thread (the session's reader); the Send

@@ -548,6 +548,14 @@ CFrameParser::Result CFrameParser::Next(FrameView& frame) {
     return Result::Frame;
 }
 
+bool CFrameParser::PendingHeader(FrameHeader& header) const {
+    if (error_ != WireError::None || frameBytes_ == 0 || end_ - begin_ < kHeaderSize)
+        return false;
+    uint32_t magic = 0;
+    header = ReadHeader(buffer_.data() + begin_, magic);
+    return true;
+}
+
 void CFrameParser::Reset() {
     begin_ = end_ = frameBytes_ = 0;
     error_ = WireError::None;

@@ -179,6 +179,9 @@ public:
     Result Next(FrameView& frame);
 
     WireError Error() const { return error_; }
+    // The header of the frame being read when it has been judged and its payload is still
+    // coming in, so that a receiver can refuse a frame by its type without waiting for the rest.
+    bool PendingHeader(FrameHeader& header) const;
     void Reset();
     size_t Buffered() const { return end_ - begin_; }
     size_t Capacity() const { return buffer_.size(); }

@@ -131,15 +131,16 @@ TEST_F(PlcLinkTest, StreamsEverySubscribedRecordTypeWithItsFields) {
     EXPECT_EQ(hf.n, 256u);
     EXPECT_EQ(hf.m, 256u);
     EXPECT_EQ(hfRecord.Payload()[36], 2);
-    EXPECT_GE(hf.Range(), 100.0);
-    EXPECT_LT(hf.Range(), 100.01);
+    const SimOptions options = FastOptions(temp_.Path());
+    EXPECT_GE(hf.Range(), options.hfRange);
+    EXPECT_LT(hf.Range(), options.hfRange + 0.01);
     EXPECT_EQ(hf.gain1, hf.gain2);
     EXPECT_GE(hf.gain1, 0);
     EXPECT_LE(hf.gain1, 10);
 
     const SideScan lf = ReadSideScan(Latest(inbox_, kSideScan, 20, 3));
-    EXPECT_GE(lf.Range(), 150.0);
-    EXPECT_LT(lf.Range(), 150.01);
+    EXPECT_GE(lf.Range(), options.lfRange);
+    EXPECT_LT(lf.Range(), options.lfRange + 0.01);
 
     const Record sbp = Latest(inbox_, kSubBottom, 0, 3);
     const std::uint8_t* sp = sbp.Payload();
@@ -446,6 +447,7 @@ TEST_F(PlcLinkTest, HostileRecordFoldersAreRefused) {
 TEST_F(PlcLinkTest, SonarCommandsChangeTheStream) {
     SimOptions options = FastOptions(temp_.Path());
     options.samples = 0; // the count follows the range
+    options.hfRange = 100;
     options.pingRate = 10;
     StartSim(options);
     ASSERT_TRUE(Connect(client_, inbox_));

@@ -181,8 +181,9 @@ private:
     int calls_ = 0;
 };
 
-// Options for a fast simulator: any free port, a temporary root, small pings at high rates and
-// no spontaneous faults, so that every test sees only what it causes.
+// Options for a fast simulator: any free port, a temporary root, small pings at high rates (at
+// ranges short enough for them: a sonar pings no faster than its echo returns) and no
+// spontaneous faults, so that every test sees only what it causes.
 inline vesksim::SimOptions FastOptions(const std::filesystem::path& root, std::uint64_t seed = 7) {
     vesksim::SimOptions o;
     o.port = 0;
@@ -193,6 +194,9 @@ inline vesksim::SimOptions FastOptions(const std::filesystem::path& root, std::u
     o.navRate = 50;
     o.samples = 256;
     o.sbpSamples = 200;
+    o.hfRange = 12;
+    o.lfRange = 14;
+    o.sbpRange = 10;
     o.alarmInterval = 0;
     o.quiet = true;
     return o;
