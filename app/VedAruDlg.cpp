@@ -1,7 +1,6 @@
 #include "app/VedAruDlg.h"
 
 #include "app/AboutDlg.h"
-#include "settings/ConfigFile.h"
 #include "app/ConsoleTemplates.h"
 #include "app/PanelTab.h"
 #include "controls/ColorLabel.h"
@@ -21,10 +20,12 @@
 #include "resources/ResourceIds.h"
 #include "resources/ResourceLoader.h"
 #include "resources/WindowMessages.h"
+#include "settings/ConfigFile.h"
 
 #include <QDateTime>
 #include <QPainter>
 #include <QStyle>
+#include <chrono>
 #include <qdrawutil.h>
 
 const QString CVedAruDlg::kIdleTitle = QStringLiteral("Vesk Data Visualization Utility - SYSTEM IDLE");
@@ -39,6 +40,11 @@ const QString kFailedToDisconnect = QStringLiteral("Failed to Disconnect!");
 const QString kReallyStopLogging = QStringLiteral("Really stop logging?");
 const QString kReallyQuit = QStringLiteral("    Are you absolutely sure you want to quit?");
 const QString kSystemIdle = QStringLiteral("SYSTEM IDLE");
+
+// One turn of a link message: at most this many entries and, after the first, this much time;
+// then the event loop runs timers, input and painting before the next turn.
+constexpr int kLinkEntriesPerTurn = 30;
+constexpr auto kLinkTurnBudget = std::chrono::milliseconds(15);
 
 // The logo's light grey shows the window's face through it.
 constexpr QRgb kLogoTransparent = qRgb(192, 192, 192);
@@ -293,7 +299,9 @@ bool CVedAruDlg::ConnectToPlc(const QString& address, unsigned port) {
     }
     if (autoHealth != 0)
         AutoHealthCheck(true, healthSeconds);
-    return true;
+    // A box shown on the way (a request the PLC did not acknowledge) runs the event loop, in which
+    // a lost link may already have disconnected the console: the caller's lamp shows what holds.
+    return connected_;
 }
 
 bool CVedAruDlg::DisconnectFromPlc() {
@@ -504,12 +512,20 @@ void CVedAruDlg::ResetAlarmIndicator() {
 void CVedAruDlg::OnMessage(unsigned message, WPARAM, LPARAM) {
     switch (message) {
     case WM_LINK_RECORD:
-        if (!shuttingDown_ && router_ != nullptr)
+        inbox_->Turn(CLinkInbox::Lane::Records, kLinkEntriesPerTurn, kLinkTurnBudget, [this] {
+            if (shuttingDown_ || router_ == nullptr)
+                return false;
             router_->OnLinkRecord(*inbox_);
+            return true;
+        });
         break;
     case WM_LINK_STATUS:
-        if (!shuttingDown_)
+        inbox_->Turn(CLinkInbox::Lane::Statuses, kLinkEntriesPerTurn, kLinkTurnBudget, [this] {
+            if (shuttingDown_)
+                return false;
             statusRouter_.OnLinkStatus(*inbox_);
+            return true;
+        });
         break;
     case WM_PLAYBACK_DONE:
         playbackEnded_ = true;
@@ -815,7 +831,6 @@ void CVedAruDlg::paintEvent(QPaintEvent* event) {
 bool CVedAruDlg::IsDisplayOpen(int index) const {
     return index >= 0 && index < CDisplayManager::kDisplayCount && displayOpen_[index] != 0;
 }
-
 
 CShadeButton* CVedAruDlg::Button(int id) const {
     return Item<CShadeButton>(id);

@@ -543,7 +543,10 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"SideScanSecondBytesPerSampleNotTwo", ruskel::kRecordSideScan,
                  [] { return Byte(Side(), 100 + 8, 4); }, false},
         DropCase{"SideScanNoFirstSide", ruskel::kRecordSideScan,
-                 [] { return SideScanPayload({{}, {5, 6}}); }, true},
+                 [] {
+                     return SideScanPayload({{}, {5, 6}});
+                 },
+                 true},
         DropCase{"SideScanNoSamplesAtAll", ruskel::kRecordSideScan, [] { return SideScanPayload({}); }, true},
         DropCase{"SideScanLineJustFitsWorkBuffers", ruskel::kRecordSideScan, [] { return Side(); }, true, 8},
         DropCase{"SideScanLinePastWorkBuffers", ruskel::kRecordSideScan, [] { return Side(); }, false, 7},
@@ -608,8 +611,9 @@ TEST(DataRecordRouter, DropsRecordsThatDoNotDecodeAndTakesThemAtAnyAddress) {
     std::vector<std::int16_t> parts;
     for (int i = 0; i < 2 * 19; ++i)
         parts.push_back(static_cast<std::int16_t>(i * 977 - 15000));
-    for (const Bytes& record : {Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, SideScanPayload(side)),
-                                Record(ruskel::kRecordSubBottom, 0, SubBottomPayload(parts, 0))}) {
+    for (const Bytes& record :
+         {Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, SideScanPayload(side)),
+          Record(ruskel::kRecordSubBottom, 0, SubBottomPayload(parts, 0))}) {
         display.lines.clear();
         Bytes shifted(record.size() + 1);
         std::memcpy(shifted.data() + 1, record.data(), record.size());

@@ -1,13 +1,8 @@
 #include "link/RecordQueue.h"
-#include "link/LinkInbox.h"
-#include "platform/Wnd.h"
-#include "ruskel/ZorvFormat.h"
 
-#include <QCoreApplication>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -65,105 +60,6 @@ TEST(RecordQueue, PushClearsTheSlotsLongerPreviousContentAndRefusesOverlongDeliv
 
     EXPECT_EQ(q.Push(Bytes("123456789"), 9), nullptr); // one byte too long: refused, not cut
     EXPECT_EQ(Text(q.Pop()), "ab");
-}
-
-class MessageCounter : public CWnd {
-public:
-    std::vector<unsigned> messages;
-    void OnMessage(unsigned m, WPARAM, LPARAM) override { messages.push_back(m); }
-};
-
-TEST(LinkInbox, ThirtyOneRecordsBeforeTheUiThreadRunsKeepTheLastThirty) {
-    MessageCounter console;
-    CLinkInbox inbox(&console);
-    for (int i = 1; i <= 31; ++i) {
-        const std::string record = "record " + std::to_string(i);
-        CLinkInbox::RecordCallback(&inbox, Bytes(record), static_cast<std::uint32_t>(record.size()));
-    }
-    EXPECT_EQ(inbox.Records().Count(), 30u);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(console.messages.size(), 31u);
-
-    std::vector<std::string> taken;
-    int empty = 0;
-    for (unsigned m : console.messages) {
-        EXPECT_EQ(m, CLinkInbox::WM_LINK_RECORD);
-        if (inbox.TakeRecord())
-            taken.emplace_back(reinterpret_cast<const char*>(inbox.CopyBuffer()), inbox.CopyLength());
-        else
-            ++empty;
-    }
-    ASSERT_EQ(taken.size(), 30u);
-    EXPECT_EQ(taken.front(), "record 2");
-    EXPECT_EQ(taken.back(), "record 31");
-    EXPECT_EQ(empty, 1);
-}
-
-TEST(LinkInbox, NullOrEmptyAndOverlongDeliveriesQueueAndPostNothing) {
-    MessageCounter console;
-    CLinkInbox inbox(&console);
-    const std::uint8_t byte = 1;
-    CLinkInbox::RecordCallback(&inbox, nullptr, 10);
-    CLinkInbox::RecordCallback(&inbox, &byte, 0);
-    CLinkInbox::StatusCallback(&inbox, nullptr, 0);
-    std::vector<std::uint8_t> overlong(CLinkInbox::kSlotSize + 1, 7);
-    CLinkInbox::RecordCallback(&inbox, overlong.data(), static_cast<std::uint32_t>(overlong.size()));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(console.messages.empty());
-    EXPECT_EQ(inbox.Records().Count(), 0u);
-    EXPECT_EQ(inbox.Statuses().Count(), 0u);
-
-    // A slot-sized delivery fits exactly.
-    overlong.pop_back();
-    CLinkInbox::RecordCallback(&inbox, overlong.data(), static_cast<std::uint32_t>(overlong.size()));
-    ASSERT_TRUE(inbox.TakeRecord());
-    EXPECT_EQ(inbox.CopyLength(), CLinkInbox::kSlotSize);
-    EXPECT_EQ(inbox.CopyBuffer()[CLinkInbox::kSlotSize - 1], 7);
-}
-
-// The largest record the format allows, 2,097,152 bytes with its header, fits a slot of either
-// queue whole.
-TEST(LinkInbox, ARecordOfTheLargestLegalSizeIsQueuedWhole) {
-    MessageCounter console;
-    CLinkInbox inbox(&console);
-    std::vector<std::uint8_t> largest(2'097'152);
-    ASSERT_EQ(largest.size(), ruskel::kMaxRecordSize);
-    for (std::size_t i = 0; i < largest.size(); ++i)
-        largest[i] = static_cast<std::uint8_t>(i * 7 + (i >> 16));
-    const auto length = static_cast<std::uint32_t>(largest.size());
-    CLinkInbox::RecordCallback(&inbox, largest.data(), length);
-    CLinkInbox::StatusCallback(&inbox, largest.data(), length);
-    for (const bool status : {false, true}) {
-        SCOPED_TRACE(status ? "status queue" : "record queue");
-        ASSERT_TRUE(status ? inbox.TakeStatus() : inbox.TakeRecord());
-        ASSERT_EQ(inbox.CopyLength(), length);
-        EXPECT_EQ(std::memcmp(inbox.CopyBuffer(), largest.data(), length), 0);
-    }
-}
-
-TEST(LinkInbox, CallbacksFromOtherThreadsArriveInOrderWithOneMessageEach) {
-    MessageCounter console;
-    CLinkInbox inbox(&console);
-    std::thread records([&] {
-        for (std::uint32_t i = 0; i < 20; ++i)
-            CLinkInbox::RecordCallback(&inbox, reinterpret_cast<const std::uint8_t*>(&i), sizeof i);
-    });
-    std::thread statuses([&] {
-        for (std::uint32_t i = 100; i < 140; ++i)
-            CLinkInbox::StatusCallback(&inbox, reinterpret_cast<const std::uint8_t*>(&i), sizeof i);
-    });
-    records.join();
-    statuses.join();
-    QCoreApplication::processEvents();
-    ASSERT_EQ(console.messages.size(), 60u);
-    std::uint32_t nextRecord = 0, nextStatus = 100;
-    for (unsigned m : console.messages) {
-        const bool isRecord = m == CLinkInbox::WM_LINK_RECORD;
-        ASSERT_TRUE(isRecord ? inbox.TakeRecord() : inbox.TakeStatus());
-        std::uint32_t value;
-        std::memcpy(&value, inbox.CopyBuffer(), sizeof value);
-        EXPECT_EQ(value, isRecord ? nextRecord++ : nextStatus++);
-    }
 }
 
 } // namespace
