@@ -24,6 +24,7 @@
 
 #include <QDateTime>
 #include <QPainter>
+#include <QTimer>
 #include <QStyle>
 #include <chrono>
 #include <qdrawutil.h>
@@ -31,10 +32,11 @@
 const QString CVedAruDlg::kIdleTitle = QStringLiteral("Vesk Data Visualization Utility - SYSTEM IDLE");
 const QString CVedAruDlg::kRecordingTitle =
     QStringLiteral("Vesk Data Visualization Utility - SYSTEM RECORDING");
+const QString CVedAruDlg::kPlayingXtfTitle = QStringLiteral("Playing XTF File...");
+const QString CVedAruDlg::kPlayingZorvTitle = QStringLiteral("Playing ZORV File...");
 
 namespace {
 
-const QString kPlayingXtfTitle = QStringLiteral("Playing XTF File...");
 const QString kAlreadyConnected = QStringLiteral("You're Already Connected.");
 const QString kFailedToDisconnect = QStringLiteral("Failed to Disconnect!");
 const QString kReallyStopLogging = QStringLiteral("Really stop logging?");
@@ -126,8 +128,11 @@ void CVedAruDlg::OnInitDialog() {
     report_.Attach(Item<CListCtrl>(IDC_REPORT_LIST), panel_, this);
     OnGeneral();
 
-    // 5. The display windows, hidden.
+    // 5. The display windows, hidden; the readers' end notices come to this window.
     displays_.CreateDisplays();
+    player_.SetNoticeWindow(this);
+    if (panel_ != nullptr && panel_->PlaybackPage() != nullptr)
+        panel_->PlaybackPage()->SetPlaybackControl(this, this);
 
     // 6. The alarm window, hidden.
     alarm_ = std::make_unique<CAlarmDlg>(*this, this);
@@ -220,11 +225,8 @@ void CVedAruDlg::EndConsole() {
     if (shuttingDown_)
         return;
     shuttingDown_ = true;
-    // 1. Recorded files: nothing plays from here on.
-    KillTimer(TIMER_XTF_PLAYBACK);
-    playing_ = false;
-    xtfFileOpen_ = false;
-    zorvFileOpen_ = false;
+    // 1. Recorded files: nothing plays from here on; both readers closed, their buffers freed.
+    playback_.Shutdown();
     // 2. The router's work buffers (the copy buffer belongs to the inbox, which must outlive the
     //    client's callbacks, so it goes with the inbox when the window is destroyed).
     router_.reset();
@@ -528,16 +530,15 @@ void CVedAruDlg::OnMessage(unsigned message, WPARAM, LPARAM) {
         });
         break;
     case WM_PLAYBACK_DONE:
-        playbackEnded_ = true;
-        OnStop();
-        if (fileSetActive_ && panel_ != nullptr)
-            panel_->NotifyPage(CPanelTab::PAGE_PLAYBACK, WM_PLAYBACK_DONE);
+        xtfEndPosted_ = false;
+        if (!shuttingDown_)
+            playback_.OnPlaybackDone();
         break;
     case WM_PLAYBACK_SET_FINISHED:
-        fileSetFinished_ = true;
+        playback_.OnSetFinished();
         break;
     case WM_PLC_LOGGING_ON:
-        if (!playing_) {
+        if (!IsPlaying()) {
             SetWindowText(kRecordingTitle);
             if (panel_ != nullptr)
                 panel_->NotifyPage(CPanelTab::PAGE_SETUP, WM_PLC_LOGGING_ON);
@@ -545,7 +546,7 @@ void CVedAruDlg::OnMessage(unsigned message, WPARAM, LPARAM) {
         }
         break;
     case WM_PLC_LOGGING_OFF:
-        if (!playing_) {
+        if (!IsPlaying()) {
             SetWindowText(kIdleTitle);
             if (panel_ != nullptr)
                 panel_->NotifyPage(CPanelTab::PAGE_SETUP, WM_PLC_LOGGING_OFF);
@@ -568,8 +569,10 @@ void CVedAruDlg::OnTimer(unsigned id) {
     case TIMER_REPORT_REFRESH:
         RefreshReports();
         break;
+    case TIMER_XTF_PLAYBACK:
+        OnXtfTick();
+        break;
     default:
-        // TIMER_XTF_PLAYBACK steps the XTF reader, which comes with the playback engine.
         break;
     }
 }
@@ -579,9 +582,9 @@ void CVedAruDlg::OnClockTick() {
     currentTime_ = ms / 1000;
     const QTime local = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time();
     clockText_ = QString::asprintf("%d:%02d:%02d", local.hour(), local.minute(), local.second());
-    if (playing_) {
+    if (IsPlaying()) {
         // A clock set back during playback shows 0 rather than a negative time.
-        const std::int64_t elapsed = std::max<std::int64_t>(0, currentTime_ - startTime_);
+        const std::int64_t elapsed = std::max<std::int64_t>(0, currentTime_ - playback_.StartTime());
         elapsedText_ = QString::asprintf("%d:%02d:%02d", static_cast<int>(elapsed / 3600 % 24),
                                          static_cast<int>(elapsed / 60 % 60), static_cast<int>(elapsed % 60));
     }
@@ -662,24 +665,12 @@ void CVedAruDlg::OnRecord() {
         }
         return;
     }
-    // Playback mode.
-    if (playing_ || (!xtfFileOpen_ && !zorvFileOpen_))
-        return;
-    if (fileSetActive_ && fileSetFinished_) {
-        // The page plays the set again from its first file.
-        if (panel_ != nullptr)
-            panel_->NotifyPage(CPanelTab::PAGE_PLAYBACK, WM_PLAYBACK_START_SET);
-        fileSetFinished_ = false;
-        return;
-    }
-    // Starting a file belongs to the playback engine (its readers open the files); until it is
-    // there no file is ever open, so nothing starts here.
+    playback_.Play();
 }
 
 void CVedAruDlg::OnStop() {
     if (mode_ == MODE_PLAYBACK) {
-        if (playing_)
-            StopPlayback();
+        playback_.Stop();
         return;
     }
     if (!connected_)
@@ -690,12 +681,6 @@ void CVedAruDlg::OnStop() {
     recording_ = false;
     SetWindowText(kIdleTitle);
     Report();
-}
-
-void CVedAruDlg::StopPlayback() {
-    playing_ = false;
-    KillTimer(TIMER_XTF_PLAYBACK);
-    SetWindowText(kIdleTitle);
 }
 
 void CVedAruDlg::OnQuit() {
@@ -731,8 +716,8 @@ void CVedAruDlg::OnModeChange() {
         return;
     mode_ = chosen;
     if (mode_ == MODE_COLLECT) {
-        if (playing_)
-            StopPlayback();
+        if (IsPlaying())
+            playback_.StopPlayback();
         ShowItem(IDC_ELAPSED, false);
         if (panel_ != nullptr)
             panel_->RemovePlaybackTab();
@@ -846,4 +831,117 @@ int CVedAruDlg::Ask(const QString& question) {
 
 void CVedAruDlg::Tell(const QString& text) {
     platform::OperatorDialogs().MessageBox(this, text, {}, MB_OK);
+}
+
+// --- Playback ----------------------------------------------------------------------------------
+
+void CVedAruDlg::OpenPlaybackFile(int fileSetFlag, const QString& path, unsigned interval) {
+    playback_.OpenPlaybackFile(fileSetFlag, path.toStdString(), interval);
+}
+
+void CVedAruDlg::SetPlaybackInterval(unsigned interval) {
+    playback_.SetPlaybackInterval(interval);
+}
+
+void CVedAruDlg::ClosePlaybackFiles() {
+    playback_.ClosePlaybackFiles();
+}
+
+void CVedAruDlg::OnXtfTick() {
+    if (!playback_.IsPlaying() || shuttingDown_)
+        return;
+    // The line's length is known once the ping is read: it comes from the ping itself.
+    if (const std::uint8_t* line = xtf_.ReadNextPing())
+        displays_.RouteSonarLine(kSonarChannelHighFrequency, line, xtf_.LineLength());
+}
+
+bool CVedAruDlg::OpenXtf(const std::string& path) {
+    xtfEndPosted_ = false;
+    return xtf_.Open(path, [this] {
+        if (!xtfEndPosted_) {
+            xtfEndPosted_ = true;
+            PostMessage(this, WM_PLAYBACK_DONE);
+        }
+    });
+}
+
+void CVedAruDlg::ReopenXtf() {
+    xtf_.Reopen();
+}
+
+void CVedAruDlg::CloseXtf() {
+    xtf_.Close();
+}
+
+void CVedAruDlg::ReleaseXtf() {
+    xtf_.ReleaseBuffers();
+}
+
+bool CVedAruDlg::OpenZorv(const std::string& path) {
+    // The same callback and queue as the live link's records.
+    player_.Setup(inbox_.get(), &CLinkInbox::RecordCallback);
+    return player_.Open(path);
+}
+
+void CVedAruDlg::ReopenZorv() {
+    player_.Reopen();
+}
+
+void CVedAruDlg::CloseZorv() {
+    player_.Close();
+}
+
+void CVedAruDlg::ReleaseZorv() {
+    player_.Release();
+}
+
+void CVedAruDlg::StartZorvTimer(unsigned ms) {
+    player_.StartTimer(ms);
+}
+
+void CVedAruDlg::StopZorvTimer() {
+    player_.StopTimer();
+}
+
+void CVedAruDlg::StartXtfTimer(unsigned ms) {
+    SetTimer(TIMER_XTF_PLAYBACK, ms);
+}
+
+void CVedAruDlg::StopXtfTimer() {
+    KillTimer(TIMER_XTF_PLAYBACK);
+}
+
+void CVedAruDlg::ShowTitle(PlaybackTitle title) {
+    switch (title) {
+    case PlaybackTitle::PlayingXtf:
+        SetWindowText(kPlayingXtfTitle);
+        break;
+    case PlaybackTitle::PlayingZorv:
+        SetWindowText(kPlayingZorvTitle);
+        break;
+    case PlaybackTitle::Idle:
+        // Only over a playing title: an XTF stop finishes 200 ms late, and a title set meanwhile
+        // (the recording title after a switch to Collect) stays.
+        if (GetWindowText() == kPlayingXtfTitle || GetWindowText() == kPlayingZorvTitle)
+            SetWindowText(kIdleTitle);
+        break;
+    }
+}
+
+void CVedAruDlg::Tell(const char* text) {
+    Tell(QString::fromLatin1(text));
+}
+
+void CVedAruDlg::NotifyPage(unsigned message) {
+    if (panel_ != nullptr)
+        panel_->NotifyPage(CPanelTab::PAGE_PLAYBACK, message);
+}
+
+std::int64_t CVedAruDlg::NowSeconds() {
+    return platform::ToEpochMs(platform::SystemClock().GetSystemTime()).value_or(0) / 1000;
+}
+
+void CVedAruDlg::After(unsigned ms, std::function<void()> then) {
+    // Bound to the window: dropped with it.
+    QTimer::singleShot(static_cast<int>(ms), this, std::move(then));
 }

@@ -18,6 +18,10 @@
 #include "link/StatusRouter.h"
 #include "monitor/SystemReport.h"
 #include "platform/Dialog.h"
+#include "playback/PlaybackEngine.h"
+#include "playback/PlaybackPage.h"
+#include "playback/XtfReader.h"
+#include "playback/ZorvFilePlayer.h"
 #include "ruskel/ZorvStatus.h"
 
 #include <QByteArray>
@@ -38,7 +42,11 @@ class CShadeButton;
 class CVeskRemoteClient;
 struct VedAruConfig;
 
-class CVedAruDlg : public CDialog, public IConsole, private IStatusRouting {
+class CVedAruDlg : public CDialog,
+                   public IConsole,
+                   public IPlaybackControl,
+                   private IStatusRouting,
+                   private IPlaybackHost {
     Q_OBJECT
 public:
     // Timers of the console window.
@@ -61,6 +69,8 @@ public:
 
     static const QString kIdleTitle;
     static const QString kRecordingTitle;
+    static const QString kPlayingXtfTitle;
+    static const QString kPlayingZorvTitle;
 
     // The settings object outlives the console.
     explicit CVedAruDlg(CConfigFile& settings, QWidget* parent = nullptr);
@@ -113,10 +123,19 @@ public:
     void SetSonarCaption(int channel, const SonarCaptionInfo& info) override;
     CConfigFile& Settings() override { return settings_; }
 
+    // --- Playback (IPlaybackControl), for the playback page ---
+    // By the path's extension: ".xtf" to the XTF reader, ".szorv" to the record-file player.
+    void OpenPlaybackFile(int fileSetFlag, const QString& path, unsigned interval) override;
+    void SetPlaybackInterval(unsigned interval) override;
+    void ClosePlaybackFiles() override;
+    const CPlaybackEngine& Playback() const { return playback_; }
+    const CXtfReader& XtfReader() const { return xtf_; }
+    const CZorvFilePlayer& RecordPlayer() const { return player_; }
+
     // --- State, for the pages and for tests ---
     bool IsRecording() const { return recording_; }
     int Mode() const { return mode_; }
-    bool IsPlaying() const { return playing_; }
+    bool IsPlaying() const { return playback_.IsPlaying(); }
     bool TimeSync() const { return timeSync_; }
     int AlarmCount() const { return alarmCount_; }
     int WindowSizeState() const { return sizeState_; }
@@ -178,7 +197,26 @@ private:
     void OnShrink();
     void OnGrow();
     void OnClockTick();
-    void StopPlayback();
+    void OnXtfTick();
+
+    // IPlaybackHost: the readers, the XTF timer and the window's titles for the playback engine.
+    bool OpenXtf(const std::string& path) override;
+    void ReopenXtf() override;
+    void CloseXtf() override;
+    void ReleaseXtf() override;
+    bool OpenZorv(const std::string& path) override;
+    void ReopenZorv() override;
+    void CloseZorv() override;
+    void ReleaseZorv() override;
+    void StartZorvTimer(unsigned ms) override;
+    void StopZorvTimer() override;
+    void StartXtfTimer(unsigned ms) override;
+    void StopXtfTimer() override;
+    void ShowTitle(PlaybackTitle title) override;
+    void Tell(const char* text) override;
+    void NotifyPage(unsigned message) override;
+    std::int64_t NowSeconds() override;
+    void After(unsigned ms, std::function<void()> then) override;
 
     // Height of the client area that makes the whole window as high as the size marker.
     int MarkerClientHeight(int markerId) const;
@@ -202,6 +240,12 @@ private:
     std::unique_ptr<CAlarmDlg> alarm_;
     std::unique_ptr<CVeskRemoteClient> client_;
 
+    // The recorded-file readers and the playback state.
+    CXtfReader xtf_;
+    CZorvFilePlayer player_;
+    CPlaybackEngine playback_{*this};
+    bool xtfEndPosted_ = false; // one end notice in flight at a time
+
     CPanelTab* panel_ = nullptr; // a control of the window
     QImage logo_;
     QByteArray alarmWave_;
@@ -211,16 +255,8 @@ private:
     bool connected_ = false;
     bool recording_ = false;
     int mode_ = MODE_COLLECT;
-    bool playing_ = false;
     bool timeSync_ = false;
-    bool xtfFileOpen_ = false;
-    bool zorvFileOpen_ = false;
-    unsigned playbackInterval_ = 0;
-    bool playbackEnded_ = false;
-    bool fileSetActive_ = false;
-    bool fileSetFinished_ = false;
-    std::int64_t startTime_ = 0; // calendar seconds
-    std::int64_t currentTime_ = 0;
+    std::int64_t currentTime_ = 0; // calendar seconds
     std::array<std::uint8_t, CDisplayManager::kDisplayCount> displayOpen_{};
     int sizeState_ = SIZE_FULL;
     int currentReportLamp_ = 0;

@@ -1,31 +1,100 @@
 #pragma once
 // The "Playback" page of the console's panel, shown only in Playback mode: what to play (one
-// file, or a set of files played one after another) and how fast.
+// file, or a set of files played one after another in case-insensitive order of their paths) and
+// how fast. It shows the current file's folder, name and size and how many files of the set are
+// left, hands each file to the console's playback engine and moves to the next file of the set
+// whenever the console reports that a file has ended.
 //
-// A shell: the page's controls and its file set come later. For now it is a child page with its
-// template and size, created, shown, hidden and destroyed by the panel like the finished page, and
-// it keeps the messages the console posts to it (WM_PLAYBACK_DONE, WM_PLAYBACK_START_SET).
+//     auto* page = new CPlaybackPage(console, panel);
+//     page->SetPlaybackControl(&console, &console);  // the engine, and the window for its notices
+//     page->Create();
 
 #include "platform/Dialog.h"
 
+#include <QString>
+#include <QStringList>
+#include <cstdint>
 #include <vector>
 
 class IConsole;
 
+// The console's playback operations the page uses.
+class IPlaybackControl {
+public:
+    virtual ~IPlaybackControl() = default;
+    virtual void OpenPlaybackFile(int fileSetFlag, const QString& path, unsigned interval) = 0;
+    virtual void SetPlaybackInterval(unsigned interval) = 0;
+    virtual void ClosePlaybackFiles() = 0;
+};
+
+// "1000 KB" up to 1,000,000 bytes (whole kilobytes of 1,000 bytes, rounded down), above that
+// megabytes with six decimals: "1.000001 MB".
+QString FileSizeText(std::int64_t bytes);
+
 class CPlaybackPage : public CDialog {
     Q_OBJECT
 public:
+    static constexpr int IDC_CURRENT_PATH = 1101;
+    static constexpr int IDC_FILE_SIZE = 1102;
+    static constexpr int IDC_FILE_NAME = 1103;
+    static constexpr int IDC_FILE_COUNT = 1104;
+    static constexpr int IDC_SPEED = 1105;
+    static constexpr int IDC_OPEN_FILE = 1106;
+    static constexpr int IDC_OPEN_MULTIPLE = 1107;
+
+    static constexpr int kMaxSetFiles = 50;
+    static constexpr int kSpeedMedium = 2;
+    static const QString kFilter;
+    static const QString kNoFiles;
+
     static DialogTemplate PageTemplate();
+    // Milliseconds between playback steps for a position of the speed list ("Fastest" 10 to
+    // "Slowest" 100); "Medium" for anything else.
+    static unsigned IntervalOf(int speed);
 
     // The console outlives the page.
     explicit CPlaybackPage(IConsole& console, QWidget* parent = nullptr);
 
+    // Where the page's files go and where WM_PLAYBACK_SET_FINISHED is posted (the console).
+    void SetPlaybackControl(IPlaybackControl* control, QObject* consoleWindow);
+
     void OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
+
+    // The operator's actions, as the buttons run them.
+    void OnOpenFile();
+    void OnOpenMultipleFiles();
+
+    unsigned SelectedInterval() const;
+    const QStringList& FileSet() const { return files_; }
+    bool FileSetActive() const { return setActive_; }
+    int NextIndex() const { return next_; }
+    // The value labels' texts.
+    QString CurrentPathText() const;
+    QString FileSizeLabelText() const;
+    QString FileNameText() const;
+    QString FileCountText() const;
 
     const std::vector<unsigned>& Messages() const { return messages_; }
     IConsole& Console() const { return console_; }
 
+protected:
+    void OnInitDialog() override;
+    void OnCommand(int id) override;
+    void OnNotify(int id, unsigned code) override;
+    // Escape and Enter hide nothing: only the panel shows and hides its pages.
+    void OnOK() override {}
+    void OnCancel() override {}
+
 private:
+    // Fills the three file texts from path; false when the file cannot be opened for reading.
+    bool ShowFile(const QString& path, const QString& countText);
+    void PlayNext();
+
     IConsole& console_;
+    IPlaybackControl* control_ = nullptr;
+    QObject* consoleWindow_ = nullptr;
+    QStringList files_;
+    bool setActive_ = false;
+    int next_ = 0;
     std::vector<unsigned> messages_;
 };

@@ -527,7 +527,7 @@ TEST_F(ConsoleStartTest, LeavingPlaybackStopsPlayingAndLoggingNoticesWaitWhilePl
     PostMessage(&c, WM_PLC_LOGGING_ON);
     QCoreApplication::processEvents();
     EXPECT_FALSE(c.IsRecording());
-    EXPECT_EQ(c.GetWindowText(), CVedAruDlg::kIdleTitle);
+    EXPECT_EQ(c.GetWindowText(), CVedAruDlg::kPlayingXtfTitle);
 
     Choose(c.Item<CComboBox>(IDC_MODE), CVedAruDlg::MODE_COLLECT);
     EXPECT_FALSE(c.IsPlaying());

@@ -6,6 +6,8 @@
 #include "settings/ConfigFile.h"
 #include "app/VedAruDlg.h"
 #include "platform/ComboBox.h"
+#include "platform/testing/TestDoubles.h"
+#include "sim/XtfWriter.h"
 #include "support/EventLoop.h"
 
 #include <QAbstractButton>
@@ -15,11 +17,21 @@
 #include <string>
 #include <utility>
 
-// The playback readers arrive with the playback engine; until then a test starts "playing" here.
+// Starts playing a small XTF file, as Play does, with the clock at startSeconds.
 struct VedAruDlgTestPeer {
     static void StartPlaying(CVedAruDlg& console, std::int64_t startSeconds) {
-        console.playing_ = true;
-        console.startTime_ = startSeconds;
+        static QTemporaryDir dir;
+        const std::string path = dir.path().toStdString() + "/peer.xtf";
+        vesksim::CXtfWriter xtf;
+        ASSERT_TRUE(xtf.Open(path));
+        xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 4});
+        const std::uint16_t side[4] = {1, 2, 3, 4};
+        xtf.WritePing({}, side, side);
+        ASSERT_TRUE(xtf.Close());
+        platform::testing::FakeClock().SetNow(platform::FromEpochMs(startSeconds * 1000));
+        console.OpenPlaybackFile(0, QString::fromStdString(path), 60'000);
+        console.playback_.Play();
+        ASSERT_TRUE(console.IsPlaying());
     }
 };
 
