@@ -24,8 +24,8 @@
 
 #include <QDateTime>
 #include <QPainter>
-#include <QTimer>
 #include <QStyle>
+#include <QTimer>
 #include <chrono>
 #include <qdrawutil.h>
 

@@ -3,10 +3,10 @@
 // deadline, operator-like choices on the console's controls, and the one way in to the console's
 // playback state while no reader can open a file.
 
-#include "settings/ConfigFile.h"
 #include "app/VedAruDlg.h"
 #include "platform/ComboBox.h"
 #include "platform/testing/TestDoubles.h"
+#include "settings/ConfigFile.h"
 #include "sim/XtfWriter.h"
 #include "support/EventLoop.h"
 

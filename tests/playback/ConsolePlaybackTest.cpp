@@ -1,0 +1,121 @@
+// The console playing recorded files as the operator does it: the Playback page's dialogs,
+// "Play" and "STOP", into the display windows.
+
+#include "console/ConsoleTestSupport.h"
+
+#include "XtfFixture.h"
+#include "app/ConsoleTemplates.h"
+#include "app/PanelTab.h"
+#include "imagery/WaterfallDlg.h"
+#include "platform/testing/TestDoubles.h"
+#include "playback/PlaybackPage.h"
+
+#include <gtest/gtest.h>
+
+using namespace console_test;
+using namespace playback_test;
+
+namespace {
+
+class ConsolePlaybackTest : public ConsoleTest {
+protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        StartConsole();
+        Choose(Console().Item<CComboBox>(IDC_MODE), CVedAruDlg::MODE_PLAYBACK);
+        // Fastest, so the files play through quickly.
+        auto* speed = Page().Item<CComboBox>(CPlaybackPage::IDC_SPEED);
+        speed->SetCurSel(0);
+        emit speed->activated(0);
+    }
+    CPlaybackPage& Page() { return *Console().Panel()->PlaybackPage(); }
+    CDialogScript& Script() { return platform::testing::DialogScript(); }
+    std::uint32_t HfLines() { return Console().Displays().HighFrequency()->Image().History().Count(); }
+    std::vector<std::uint8_t> HfLine(std::uint32_t back = 0) {
+        const CLineHistory::Slot* s = Console().Displays().HighFrequency()->Image().History().GetRecent(back);
+        return s != nullptr ? std::vector<std::uint8_t>(s->data, s->data + s->length)
+                            : std::vector<std::uint8_t>{};
+    }
+    void Play() { Click(Console().GetDlgItem(IDC_RECORD)); }
+    void Stop() { Click(Console().GetDlgItem(IDC_STOP)); }
+    bool Idle() {
+        return !Console().IsPlaying() && !Console().Playback().IsStopping() &&
+               Console().GetWindowText() == CVedAruDlg::kIdleTitle;
+    }
+
+    TempFiles files_;
+};
+
+TEST_F(ConsolePlaybackTest, AnXtfFilePlaysIntoTheHighFrequencyWaterfallAndEndsRewound) {
+    const std::string path = files_.Write("line.xtf", XtfWith(5));
+    Script().QueueOpenFileAnswer({QString::fromStdString(path)});
+    Page().OnOpenFile();
+    ASSERT_TRUE(Console().Playback().XtfFileOpen());
+    Play();
+    EXPECT_EQ(Console().GetWindowText(), CVedAruDlg::kPlayingXtfTitle);
+    ASSERT_TRUE(WaitFor([&] { return HfLines() == 5 && Idle(); }));
+    // Ping 5 last, its number next to the track on both sides.
+    const std::vector<std::uint8_t> last = HfLine();
+    ASSERT_EQ(last.size(), 8u);
+    EXPECT_EQ(last[3], 5);
+    EXPECT_EQ(last[4], 5);
+    EXPECT_TRUE(Console().Playback().PlaybackEnded());
+    EXPECT_TRUE(Script().MessageTexts().isEmpty());
+
+    // Rewound: the next Play starts with ping 1.
+    Play();
+    ASSERT_TRUE(WaitFor([&] { return HfLines() >= 6; }));
+    EXPECT_EQ(HfLine(HfLines() - 6)[4], 1);
+}
+
+TEST_F(ConsolePlaybackTest, StopBeforeTheFirstEndPausesAndPlayGoesOn) {
+    Page().Item<CComboBox>(CPlaybackPage::IDC_SPEED)->SetCurSel(4);
+    emit Page().Item<CComboBox>(CPlaybackPage::IDC_SPEED)->activated(4);
+    const std::string path = files_.Write("line.xtf", XtfWith(200));
+    Script().QueueOpenFileAnswer({QString::fromStdString(path)});
+    Page().OnOpenFile();
+    Play();
+    ASSERT_TRUE(WaitFor([&] { return HfLines() >= 2; }));
+    Stop();
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    const std::uint32_t shown = HfLines();
+    const std::uint8_t lastPing = HfLine()[4];
+    Play();
+    ASSERT_TRUE(WaitFor([&] { return HfLines() > shown; }));
+    EXPECT_EQ(HfLine(HfLines() - shown - 1)[4], lastPing + 1);
+}
+
+TEST_F(ConsolePlaybackTest, ASetOfThreeInMixedCasePlaysInOrderAfterOnePlayAndPlayStartsItAgain) {
+    // Each file's pings carry their own numbers: 1x for the first, 2x for the second...
+    auto file = [&](const char* name, std::uint32_t base) {
+        vesksim::CXtfWriter xtf;
+        xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 4});
+        for (std::uint32_t i = 0; i < 3; ++i)
+            WriteNumberedPing(xtf, base + i);
+        return QString::fromStdString(files_.Write(name, xtf.Bytes()));
+    };
+    const QString b = file("b.xtf", 20), a = file("A.XTF", 10), c = file("C.xtf", 30);
+    Script().QueueOpenFileAnswer({c, a, b});
+    Page().OnOpenMultipleFiles();
+    EXPECT_EQ(Page().FileCountText(), QStringLiteral("3"));
+    EXPECT_FALSE(Console().IsPlaying()); // the first file waits for Play
+    QStringList counts{Page().FileCountText()};
+    Play();
+    ASSERT_TRUE(WaitFor([&] {
+        if (counts.back() != Page().FileCountText())
+            counts << Page().FileCountText();
+        return Console().Playback().FileSetFinished() && Idle();
+    }));
+    EXPECT_EQ(counts, (QStringList{"3", "2", "1"}));
+    std::vector<int> pings;
+    for (std::uint32_t i = HfLines(); i-- > 0;)
+        pings.push_back(HfLine(i)[4]);
+    EXPECT_EQ(pings, (std::vector<int>{10, 11, 12, 20, 21, 22, 30, 31, 32}));
+    EXPECT_EQ(Page().FileNameText(), QStringLiteral("C.xtf"));
+
+    Play(); // the set again, from its first file, started at once
+    ASSERT_TRUE(WaitFor([&] { return HfLines() >= 10; }));
+    EXPECT_EQ(HfLine(HfLines() - 10)[4], 10);
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "playback/PlaybackPage.h"
+
+#include "platform/ComboBox.h"
+#include "platform/testing/TestDoubles.h"
+#include "resources/WindowMessages.h"
+#include "support/EventLoop.h"
+#include "support/MessageSink.h"
+#include "support/RecordingConsole.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class FakeControl : public IPlaybackControl {
+public:
+    struct Open {
+        int fileSetFlag;
+        QString path;
+        unsigned interval;
+        bool operator==(const Open&) const = default;
+    };
+    void OpenPlaybackFile(int fileSetFlag, const QString& path, unsigned interval) override {
+        opens.push_back({fileSetFlag, path, interval});
+    }
+    void SetPlaybackInterval(unsigned interval) override { intervals.push_back(interval); }
+    void ClosePlaybackFiles() override { ++closes; }
+    std::vector<Open> opens;
+    std::vector<unsigned> intervals;
+    int closes = 0;
+};
+
+class PlaybackPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        page_ = std::make_unique<CPlaybackPage>(console_);
+        page_->SetPlaybackControl(&control_, &sink_);
+        ASSERT_TRUE(page_->Create());
+    }
+    QString MakeFile(const QString& name, qint64 size) {
+        const QString path = dir_.path() + "/" + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(file.resize(size));
+        return path;
+    }
+    CDialogScript& Script() { return platform::testing::DialogScript(); }
+
+    QTemporaryDir dir_;
+    test_support::RecordingConsole console_;
+    FakeControl control_;
+    test_support::MessageSink sink_;
+    std::unique_ptr<CPlaybackPage> page_;
+};
+
+TEST_F(PlaybackPageTest, StartsWithNoFileAndMediumSpeedAndTheSpeedListSetsTheInterval) {
+    EXPECT_EQ(page_->CurrentPathText(), QStringLiteral("No Files or Folder Selected"));
+    EXPECT_EQ(page_->FileCountText(), QString());
+    EXPECT_EQ(page_->SelectedInterval(), 40u);
+    auto* speed = page_->Item<CComboBox>(CPlaybackPage::IDC_SPEED);
+    ASSERT_NE(speed, nullptr);
+    const unsigned expected[] = {10, 25, 40, 65, 100};
+    for (int i = 0; i < 5; ++i) {
+        speed->SetCurSel(i);
+        emit speed->activated(i);
+    }
+    EXPECT_EQ(control_.intervals, std::vector<unsigned>(std::begin(expected), std::end(expected)));
+}
+
+TEST_F(PlaybackPageTest, OpenFileShowsFolderNameSizeAndCountThenOpensItAlone) {
+    const QString path = MakeFile(QStringLiteral("line 100%s.szorv"), 1'000'000);
+    Script().QueueOpenFileAnswer({path});
+    page_->OnOpenFile();
+    ASSERT_EQ(Script().Calls().size(), 1u);
+    EXPECT_EQ(Script().Calls()[0].filter, CPlaybackPage::kFilter);
+    EXPECT_EQ(Script().Calls()[0].flags, 0u);
+    EXPECT_EQ(page_->CurrentPathText(), dir_.path());
+    EXPECT_EQ(page_->FileNameText(), QStringLiteral("line 100%s.szorv"));
+    EXPECT_EQ(page_->FileSizeLabelText(), QStringLiteral("1000 KB"));
+    EXPECT_EQ(page_->FileCountText(), QStringLiteral("1"));
+    EXPECT_EQ(control_.opens, (std::vector<FakeControl::Open>{{0, path, 40}}));
+    EXPECT_FALSE(page_->FileSetActive());
+}
+
+TEST(FileSizeText, KilobytesUpToAMillionBytesThenMegabytesWithSixDecimals) {
+    EXPECT_EQ(FileSizeText(0), QStringLiteral("0 KB"));
+    EXPECT_EQ(FileSizeText(1999), QStringLiteral("1 KB"));
+    EXPECT_EQ(FileSizeText(1'000'000), QStringLiteral("1000 KB"));
+    EXPECT_EQ(FileSizeText(1'000'001), QStringLiteral("1.000001 MB"));
+    EXPECT_EQ(FileSizeText(2'500'000), QStringLiteral("2.500000 MB"));
+}
+
+TEST_F(PlaybackPageTest, AFileOneByteOverAMillionShowsMegabytes) {
+    Script().QueueOpenFileAnswer({MakeFile(QStringLiteral("big.xtf"), 1'000'001)});
+    page_->OnOpenFile();
+    EXPECT_EQ(page_->FileSizeLabelText(), QStringLiteral("1.000001 MB"));
+}
+
+TEST_F(PlaybackPageTest, AFileThatCannotBeReadIsReportedAndNotOpened) {
+    Script().QueueOpenFileAnswer({dir_.path() + "/gone.xtf"});
+    page_->OnOpenFile();
+    EXPECT_EQ(Script().MessageTexts(),
+              QStringList{QStringLiteral("Error Accessing file, check file status/permissions")});
+    EXPECT_TRUE(control_.opens.empty());
+    EXPECT_EQ(page_->CurrentPathText(), QStringLiteral("No Files or Folder Selected"));
+}
+
+TEST_F(PlaybackPageTest, ASetPlaysInCaseInsensitiveOrderCountingDownThenReportsItsEnd) {
+    const QString b = MakeFile(QStringLiteral("b.xtf"), 10);
+    const QString a = MakeFile(QStringLiteral("A.szorv"), 10);
+    const QString c = MakeFile(QStringLiteral("c.XTF"), 10);
+    Script().QueueOpenFileAnswer({c, b, a});
+    page_->OnOpenMultipleFiles();
+    ASSERT_EQ(Script().Calls().size(), 1u);
+    EXPECT_EQ(Script().Calls()[0].title, QStringLiteral("Choose Files to Playback..."));
+    EXPECT_EQ(Script().Calls()[0].flags, unsigned(OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST));
+    EXPECT_EQ(control_.closes, 1);
+    EXPECT_EQ(page_->FileSet(), (QStringList{a, b, c}));
+
+    QStringList counts{page_->FileCountText()};
+    page_->OnMessage(WM_PLAYBACK_DONE, 0, 0);
+    counts << page_->FileCountText();
+    page_->OnMessage(WM_PLAYBACK_DONE, 0, 0);
+    counts << page_->FileCountText();
+    EXPECT_EQ(counts, (QStringList{"3", "2", "1"}));
+    EXPECT_EQ(control_.opens, (std::vector<FakeControl::Open>{{1, a, 40}, {1, b, 40}, {1, c, 40}}));
+    EXPECT_EQ(page_->FileNameText(), QStringLiteral("c.XTF"));
+
+    page_->OnMessage(WM_PLAYBACK_DONE, 0, 0);
+    ASSERT_TRUE(test_support::WaitFor([&] { return !sink_.received.empty(); }, 5000));
+    EXPECT_EQ(sink_.received.front().message, WM_PLAYBACK_SET_FINISHED);
+    EXPECT_EQ(control_.opens.size(), 3u);
+
+    page_->OnMessage(WM_PLAYBACK_START_SET, 0, 0);
+    EXPECT_EQ(control_.opens.back(), (FakeControl::Open{1, a, 40}));
+    EXPECT_EQ(page_->FileCountText(), QStringLiteral("3"));
+}
+
+TEST_F(PlaybackPageTest, CancelledDialogsChangeNothing) {
+    const QString a = MakeFile(QStringLiteral("a.xtf"), 10);
+    Script().QueueOpenFileAnswer({a});
+    page_->OnOpenMultipleFiles();
+    const std::size_t opens = control_.opens.size();
+    const QString name = page_->FileNameText();
+    page_->OnOpenFile();          // cancelled: the script's default
+    page_->OnOpenMultipleFiles(); // cancelled
+    EXPECT_EQ(control_.opens.size(), opens);
+    EXPECT_EQ(control_.closes, 1);
+    EXPECT_EQ(page_->FileSet(), QStringList{a});
+    EXPECT_EQ(page_->FileNameText(), name);
+    EXPECT_EQ(page_->NextIndex(), 1);
+}
+
+TEST_F(PlaybackPageTest, ASetKeepsItsFirstFiftyFilesAndAnUnreadableOneStopsIt) {
+    QStringList many;
+    for (int i = 0; i < 60; ++i)
+        many << MakeFile(QString::asprintf("f%02d.xtf", i), 1);
+    Script().QueueOpenFileAnswer(many);
+    page_->OnOpenMultipleFiles();
+    EXPECT_EQ(page_->FileSet().size(), CPlaybackPage::kMaxSetFiles);
+    EXPECT_EQ(page_->FileCountText(), QStringLiteral("50"));
+
+    QFile::remove(many[1]);
+    page_->OnMessage(WM_PLAYBACK_DONE, 0, 0);
+    EXPECT_EQ(Script().MessageTexts(),
+              QStringList{QStringLiteral("Error Accessing file(s), check file status/permissions")});
+    EXPECT_EQ(page_->NextIndex(), 1);
+    EXPECT_EQ(control_.opens.size(), 1u);
+}
+
+} // namespace
