@@ -93,19 +93,19 @@ protected:
     }
     std::vector<int> ReportKinds() {
         std::vector<int> kinds;
-        for (const CSystemReport::Text& report : Console().SystemReport().Reports())
-            kinds.push_back(report.key);
+        for (int report : Console().SystemReport().KindsReceived())
+            kinds.push_back(report);
         return kinds;
     }
     // Waits for the answer of a request made after everything the test asserts on: the PLC
     // answers in order, so whatever a request before it would have caused has arrived by then.
     bool AskVersionAndWait() {
-        const std::size_t before = Console().SystemReport().Reports().size();
+        const std::size_t before = Console().SystemReport().KindsReceived().size();
         if (!Console().Version())
             return false;
         return WaitFor([&] {
-            const auto& reports = Console().SystemReport().Reports();
-            return reports.size() > before && reports.back().key == 1;
+            const auto& reports = Console().SystemReport().KindsReceived();
+            return reports.size() > before && reports.back() == 1;
         });
     }
 
@@ -219,9 +219,9 @@ TEST_F(ConsoleLinkTest, LostLinkDisconnectsRaisesTheAlarmAndTurnsTheLampRed) {
     sim_->Abort(); // gone without a word, as a crashed PLC
     ASSERT_TRUE(WaitFor([&] { return !Console().IsConnected(); }));
     EXPECT_EQ(LinkLampRow(), CLampStatic::RED);
-    const auto& events = Console().AlarmWindow()->Received();
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back().code, CAlarmDlg::kCodeLinkLost);
+    const CAlarmHistory& events = Console().AlarmWindow()->History();
+    ASSERT_GT(events.Size(), 0u);
+    EXPECT_EQ(events.Entry(events.Size() - 1).code, CAlarmDlg::kCodeLinkLost);
     EXPECT_EQ(Console().AlarmCount(), 1);
     EXPECT_EQ(Console().Lamp(IDC_ALARM_LAMP)->ColourRow(), CLampStatic::RED);
     EXPECT_TRUE(DialogScript().Calls().empty());
@@ -252,9 +252,11 @@ TEST_F(ConsoleLinkTest, ConnectAsksForWhatTheSettingsSay) {
     EXPECT_EQ(ReportKinds(),
               (std::vector<int>{4, 3, 1, 5, 7})); // run list, modules, version, logging, health
     // The standing alarm came back with ReportAlarms.
-    const auto& events = Console().AlarmWindow()->Received();
-    EXPECT_TRUE(
-        std::any_of(events.begin(), events.end(), [](const CAlarmDlg::Event& e) { return e.code == 2; }));
+    const CAlarmHistory& events = Console().AlarmWindow()->History();
+    bool standingCameBack = false;
+    for (std::size_t i = 0; i < events.Size(); ++i)
+        standingCameBack = standingCameBack || events.Entry(i).code == 2;
+    EXPECT_TRUE(standingCameBack);
 }
 
 TEST_F(ConsoleLinkTest, ReportButtonsWhileConnected) {

@@ -241,19 +241,20 @@ protected:
     // sent before it has been routed. Records still queued at the PLC may come later, but a sonar
     // switched off has none queued: its records are dropped with the request.
     bool AskVersionAndWait() {
-        const std::size_t before = Console().SystemReport().Reports().size();
+        const std::size_t before = Console().SystemReport().KindsReceived().size();
         if (!Console().Version())
             return false;
         return WaitFor([&] {
-            const auto& reports = Console().SystemReport().Reports();
-            return reports.size() > before && reports.back().key == 1;
+            const auto& reports = Console().SystemReport().KindsReceived();
+            return reports.size() > before && reports.back() == 1;
         });
     }
     // Everything the pages sent was taken: no refusal came back and no dialog was shown.
     void ExpectNothingRefused() {
         ASSERT_TRUE(AskVersionAndWait());
-        for (const CAlarmDlg::Event& e : Console().AlarmWindow()->Received())
-            EXPECT_NE(e.code, kRequestRefused);
+        const CAlarmHistory& events = Console().AlarmWindow()->History();
+        for (std::size_t i = 0; i < events.Size(); ++i)
+            EXPECT_NE(events.Entry(i).code, kRequestRefused);
         EXPECT_TRUE(DialogScript().Calls().empty());
         EXPECT_EQ(tap_->Malformed(), 0);
     }

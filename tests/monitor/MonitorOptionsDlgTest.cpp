@@ -1,0 +1,150 @@
+// The monitoring options dialog: what it shows from the file, what OK stores and sends.
+
+#include "monitor/MonitorOptionsDlg.h"
+
+#include "support/RecordingConsole.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using test_support::RecordingConsole;
+
+namespace {
+
+struct Opened {
+    bool queryAll = false, autoHealth = false;
+    QString interval;
+    int maxLength = 0;
+};
+
+// Opens the dialog, notes what it shows, does `act`, then clicks `button`.
+Opened RunDialog(CMonitorOptionsDlg& dialog, const std::function<void(CMonitorOptionsDlg&)>& act, int button,
+                 int* result) {
+    Opened seen;
+    QTimer::singleShot(0, &dialog, [&] {
+        seen.queryAll = dialog.IsDlgButtonChecked(CMonitorOptionsDlg::IDC_QUERY_ALL_ON_CONNECT);
+        seen.autoHealth = dialog.IsDlgButtonChecked(CMonitorOptionsDlg::IDC_AUTO_HEALTH_CHECK);
+        seen.interval = dialog.GetDlgItemText(CMonitorOptionsDlg::IDC_HEALTH_INTERVAL);
+        seen.maxLength = dialog.Item<QLineEdit>(CMonitorOptionsDlg::IDC_HEALTH_INTERVAL)->maxLength();
+        act(dialog);
+        dialog.Item<QAbstractButton>(button)->click();
+    });
+    *result = dialog.DoModal();
+    return seen;
+}
+
+void Click(CMonitorOptionsDlg& d, int id) {
+    d.Item<QAbstractButton>(id)->click();
+}
+
+TEST(MonitorOptionsDlg, LayoutAndDefaults) {
+    RecordingConsole console;
+    CMonitorOptionsDlg dialog(console, nullptr);
+    const DialogTemplate& t = dialog.Template();
+    EXPECT_EQ(t.caption, QStringLiteral("System Monitoring Options"));
+    EXPECT_EQ(t.size, QSize(140, 134));
+    EXPECT_EQ(t.Find(CMonitorOptionsDlg::IDC_HEALTH_INTERVAL)->maxChars, 3);
+    EXPECT_NE(t.Find(CMonitorOptionsDlg::IDC_HEALTH_INTERVAL)->style & ES_NUMBER, 0u);
+    int result = 0;
+    const Opened seen = RunDialog(
+        dialog, [](CMonitorOptionsDlg&) {}, IDCANCEL, &result);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(seen.queryAll);
+    EXPECT_FALSE(seen.autoHealth);
+    EXPECT_EQ(seen.interval, QStringLiteral("10"));
+    EXPECT_EQ(seen.maxLength, 3);
+    EXPECT_TRUE(console.calls.empty());
+}
+
+TEST(MonitorOptionsDlg, OkStoresAndSends) {
+    struct Case {
+        const char* name;
+        bool clickQueryAll, clickHealth;
+        const char* interval;
+        std::uint32_t queryAll;
+        std::uint8_t autoHealth;
+        std::uint32_t storedInterval;
+        std::string sent;
+    };
+    const Case cases[] = {
+        {"on with an interval", true, true, "45", 1, 1, 45, "AutoHealthCheck(1, 45)"},
+        {"empty interval stored and sent as 0", false, true, "", 0, 1, 0, "AutoHealthCheck(1, 0)"},
+        {"off sends off and 0 whatever the interval", true, false, "999", 1, 0, 999, "AutoHealthCheck(0, 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingConsole console;
+        console.connected = true;
+        CMonitorOptionsDlg dialog(console, nullptr);
+        int result = 0;
+        RunDialog(
+            dialog,
+            [&](CMonitorOptionsDlg& d) {
+                if (c.clickQueryAll)
+                    Click(d, CMonitorOptionsDlg::IDC_QUERY_ALL_ON_CONNECT);
+                if (c.clickHealth)
+                    Click(d, CMonitorOptionsDlg::IDC_AUTO_HEALTH_CHECK);
+                d.SetDlgItemText(CMonitorOptionsDlg::IDC_HEALTH_INTERVAL, QString::fromLatin1(c.interval));
+            },
+            IDOK, &result);
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(console.calls, std::vector<std::string>{c.sent});
+        const VedAruConfig disk = console.Files().OnDisk();
+        EXPECT_EQ(disk.queryAllOnConnect, c.queryAll);
+        EXPECT_EQ(disk.autoHealthCheck, c.autoHealth);
+        EXPECT_EQ(disk.healthCheckInterval, c.storedInterval);
+        // The record in memory, which the console's connect reads, holds them too.
+        EXPECT_EQ(console.Settings().Record().healthCheckInterval, c.storedInterval);
+        EXPECT_EQ(dialog.ToggleMark(), c.clickHealth ? 1 : 0);
+    }
+}
+
+TEST(MonitorOptionsDlg, EachOpeningShowsTheFileAndCancelKeepsNothing) {
+    RecordingConsole console;
+    CMonitorOptionsDlg dialog(console, nullptr);
+    // Another window saves the settings file with its own values.
+    {
+        CConfigFile other(console.Folder());
+        other.Load();
+        other.Record().queryAllOnConnect = 1;
+        other.Record().autoHealthCheck = 1;
+        other.Record().healthCheckInterval = 77;
+        ASSERT_TRUE(other.Save());
+    }
+    int result = 0;
+    Opened seen = RunDialog(
+        dialog,
+        [](CMonitorOptionsDlg& d) {
+            Click(d, CMonitorOptionsDlg::IDC_QUERY_ALL_ON_CONNECT);
+            d.SetDlgItemText(CMonitorOptionsDlg::IDC_HEALTH_INTERVAL, QStringLiteral("5"));
+        },
+        IDCANCEL, &result);
+    EXPECT_TRUE(seen.queryAll);
+    EXPECT_TRUE(seen.autoHealth);
+    EXPECT_EQ(seen.interval, QStringLiteral("77"));
+    seen = RunDialog(
+        dialog, [](CMonitorOptionsDlg&) {}, IDCANCEL, &result);
+    EXPECT_TRUE(seen.queryAll); // the cancelled change is gone
+    EXPECT_EQ(seen.interval, QStringLiteral("77"));
+    EXPECT_EQ(console.Files().OnDisk().healthCheckInterval, 77u);
+    EXPECT_TRUE(console.calls.empty());
+}
+
+TEST(MonitorOptionsDlg, OkWhileDisconnectedSavesAndSendsNothing) {
+    RecordingConsole console; // not connected: the forward sends nothing and says so
+    CMonitorOptionsDlg dialog(console, nullptr);
+    int result = 0;
+    RunDialog(
+        dialog, [](CMonitorOptionsDlg& d) { Click(d, CMonitorOptionsDlg::IDC_AUTO_HEALTH_CHECK); }, IDOK,
+        &result);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(console.Files().OnDisk().autoHealthCheck, 1);
+    // The request went only to the guarded forward, which drops it while disconnected.
+    EXPECT_EQ(console.calls, std::vector<std::string>{"AutoHealthCheck(1, 10)"});
+}
+
+} // namespace
