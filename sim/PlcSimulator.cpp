@@ -54,6 +54,8 @@ constexpr std::size_t kMaxClients = 16;
 // Connections that have not said hello yet are held apart from the consoles, at most this many;
 // a new one pushes out the oldest, so sockets that never speak cannot keep a console out.
 constexpr std::size_t kMaxHandshakes = 16;
+// Room in the system's queue for a burst of connections while the acceptor catches up.
+constexpr int kListenBacklog = 64;
 constexpr int kPollMs = 200;
 // A console whose records have been dropped for this long is told and let go.
 constexpr auto kSlowClientLimit = std::chrono::seconds(10);
@@ -1022,7 +1024,7 @@ bool CPlcSimulator::Start(std::string* error) {
         }
         return false;
     }
-    if (!m.listener.Listen(m.options.bindAddress.c_str(), m.options.port)) {
+    if (!m.listener.Listen(m.options.bindAddress.c_str(), m.options.port, kListenBacklog)) {
         if (error != nullptr) {
             *error = "cannot listen on " + m.options.bindAddress + ":" + std::to_string(m.options.port);
         }

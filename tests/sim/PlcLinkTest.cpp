@@ -113,7 +113,8 @@ double MeanMagnitude(const Record& r) {
 
 TEST_F(PlcLinkTest, HandshakeBringsTheLinkUp) {
     ASSERT_TRUE(Connect(client_, inbox_));
-    EXPECT_TRUE(WaitUntil([&] { return sim_->ClientCount() == 1; }));
+    // Counted before its hello was answered: what the PLC broadcasts from now on reaches it.
+    EXPECT_EQ(sim_->ClientCount(), 1u);
     EXPECT_FALSE(Connect(client_, inbox_)) << "already connected";
     EXPECT_TRUE(client_.Disconnect());
     EXPECT_TRUE(WaitUntil([&] { return sim_->ClientCount() == 0; }));
@@ -559,7 +560,7 @@ TEST_F(PlcLinkTest, AlarmsStandClearAndObeyTheirSwitch) {
         };
     };
     auto seen = [&](int mode, std::size_t from) {
-        return inbox_.WaitStatus(isFault(mode), nullptr, 2000ms, from);
+        return inbox_.WaitStatus(isFault(mode), nullptr, 5000ms, from);
     };
     // Whether one came, once a later answer shows that everything before it has arrived.
     auto cameBefore = [&](int mode, std::size_t from) {

@@ -27,7 +27,13 @@ TEST(SafePath, MapsFoldersUnderTheRootOrRefusesThem) {
         std::string mapped;
     };
     const std::string longName(300, 'a');
+    // 259 characters in all, the longest folder the console can name, and one more.
+    const std::string longest = "C:\\" + std::string(128, 'a') + "\\" + std::string(127, 'b');
     const Case cases[] = {
+        {longest, true, std::string(128, 'a') + "/" + std::string(127, 'b')},
+        {longest + "b", false, ""},
+        {"C:", true, ""},
+        {"a:b", true, "b"},
         {"C:\\DatastoreVesk", true, "DatastoreVesk"},
         {"D:\\Survey\\2024\\Line 7", true, "Survey/2024/Line 7"},
         {"C:DatastoreVesk", true, "DatastoreVesk"},
@@ -160,6 +166,35 @@ TEST_F(RecordLoggerTest, ARecordLargerThanTheLimitGetsAFileOfItsOwn) {
     const auto files = ReadFolder(temp_.Path() / "DatastoreVesk");
     ASSERT_EQ(files.size(), 3u);
     EXPECT_EQ(files[1], (std::vector<std::uint32_t>{2000}));
+}
+
+TEST_F(RecordLoggerTest, FilesEndAtTheLimitAndNoneIsLeftEmpty) {
+    // A "megabyte" of 1,000 bytes: the 16-byte file header and three records of 328 bytes
+    // (48 + 280) fill a file exactly.
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> payloads; // each record's number is its position, from 1
+        std::vector<std::vector<std::uint32_t>> files;
+    };
+    const Case cases[] = {
+        {"a record that fills the file to its limit stays in it", {280, 280, 280, 280}, {{1, 2, 3}, {4}}},
+        {"one byte more starts a new file", {280, 280, 281}, {{1, 2}, {3}}},
+        {"a first record over the limit opens no empty file before it", {2000, 68}, {{1}, {2}}},
+    };
+    for (const Case& c : cases) {
+        simtest::CTempDir root;
+        CRecordLogger logger(root.Path().string(), 1000);
+        std::string why;
+        ASSERT_TRUE(logger.OpenRoot(&why)) << why;
+        ASSERT_TRUE(logger.Setup(1, 0));
+        ASSERT_TRUE(logger.Start(&why)) << why;
+        for (std::uint32_t i = 0; i < c.payloads.size(); ++i) {
+            const auto r = MakeRecord(i + 1, c.payloads[i]);
+            ASSERT_TRUE(logger.Write(r.data(), static_cast<std::uint32_t>(r.size()), &why)) << c.name << why;
+        }
+        logger.Stop();
+        EXPECT_EQ(ReadFolder(root.Path() / "DatastoreVesk"), c.files) << c.name;
+    }
 }
 
 TEST_F(RecordLoggerTest, HostileFoldersStayInsideTheRoot) {
