@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -176,6 +177,14 @@ void CWaterfallImage::Create(QWidget* host, QWidget* placeholder, std::uint32_t 
     } else if (!history_.SetUp(maxLineBytes_, historyLines_)) {
         status_ = STATUS_HISTORY;
         return;
+    } else {
+        try {
+            reduced_.assign(maxLineBytes_, 0);
+        } catch (const std::bad_alloc&) {
+            history_.Release();
+            status_ = STATUS_HISTORY;
+            return;
+        }
     }
     if (!display_.SetUp(orientation_))
         status_ = STATUS_HEADER;
@@ -186,6 +195,15 @@ void CWaterfallImage::Create(QWidget* host, QWidget* placeholder, std::uint32_t 
 bool CWaterfallImage::AddLine(const std::uint8_t* data, std::uint32_t length) {
     if (!data || length == 0)
         return false;
+    if (length > maxLineBytes_ && reduced_.size() == maxLineBytes_) {
+        // Longer than a history slot: reduced to a slot's length by the window's scaling rule,
+        // as every row is reduced to the picture's width. An unknown rule gives a dark line,
+        // as it gives a dark row.
+        std::fill(reduced_.begin(), reduced_.end(), std::uint8_t{0});
+        Resample(data, length, reduced_.data(), maxLineBytes_, scaling_);
+        data = reduced_.data();
+        length = maxLineBytes_;
+    }
     const CLineHistory::Slot* line = history_.Push(data, length);
     if (!line) {
         status_ = STATUS_HISTORY;
@@ -372,6 +390,7 @@ void CWaterfallImage::ReleaseResources() {
     raw_.Release();
     display_.Release();
     history_.Release();
+    reduced_ = {};
     frame_ = QImage();
     columnSource_ = {};
     host_ = nullptr;

@@ -50,8 +50,9 @@ public:
     void Create(QWidget* host, QWidget* placeholder, std::uint32_t maxLineBytes, std::uint32_t historyLines,
                 std::uint32_t redrawInterval, int orientation);
 
-    // Stores and shows one line. False for no data, length 0, or a line the history refused
-    // (longer than maxLineBytes, or no history): the picture is then left as it was.
+    // Stores and shows one line. A line longer than maxLineBytes is first reduced to
+    // maxLineBytes samples by the scaling mode, as a row is. False for no data, length 0, or no
+    // history: the picture is then left as it was.
     bool AddLine(const std::uint8_t* data, std::uint32_t length);
     // Renders the display surface onto the drawing area of the frame and asks the host to repaint.
     void Redraw();
@@ -126,4 +127,6 @@ private:
     // Per frame column of the drawing area: the source sample (lines as rows) or the offset of
     // the source row (lines as columns). Kept between redraws so drawing does not allocate.
     std::vector<std::uint32_t> columnSource_;
+    // A line over maxLineBytes reduced to it; made with the history.
+    std::vector<std::uint8_t> reduced_;
 };

@@ -132,14 +132,64 @@ TEST_F(Waterfall, RefusedLinesLeaveThePictureAsItWas) {
     EXPECT_FALSE(image.AddLine(nullptr, 8));
     EXPECT_FALSE(image.AddLine(before.data(), 0));
     EXPECT_EQ(image.Status(), CWaterfallImage::STATUS_OK);
-    // Longer than a history slot: refused, not cut down to size.
-    EXPECT_FALSE(Add(Constant(17, 90)));
-    EXPECT_EQ(image.Status(), CWaterfallImage::STATUS_HISTORY);
 
     EXPECT_EQ(RawRow(0), before);
     EXPECT_EQ(RawRow(1), Line(8, 0));
     EXPECT_EQ(image.History().Count(), 1u);
-    EXPECT_TRUE(Add(Constant(16, 90))); // exactly one slot still fits
+}
+
+// A line longer than a history slot (a record of 2 x 500,000 samples in a window of 65,536-byte
+// lines) is reduced to the slot's length by the window's scaling mode and drawn, not dropped.
+TEST_F(Waterfall, LinesLongerThanASlotAreReducedByTheScalingMode) {
+    // 32 samples in groups of four of one value each (peak: the group's largest), into 16-byte
+    // slots and an 8-pixel row: every mode then gives each group's value, whatever its steps.
+    const Line groups = {10, 200, 0, 255, 90, 7, 128, 33};
+    Line even(32), mixed(32);
+    for (std::size_t j = 0; j < 32; ++j) {
+        even[j] = groups[j / 4];
+        mixed[j] = static_cast<std::uint8_t>(j % 4 == 2 ? groups[j / 4] : groups[j / 4] / 3);
+    }
+    struct Case {
+        const char* what;
+        int mode;
+        const Line* line;
+        Line row;
+    };
+    const Case cases[] = {
+        {"mean", CWaterfallImage::SCALING_MEAN, &even, groups},
+        {"rms", CWaterfallImage::SCALING_RMS, &even, groups},
+        {"peak", CWaterfallImage::SCALING_PEAK, &mixed, groups},
+        {"unknown mode", 9, &even, Line(8, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWaterfallImage engine;
+        host.resize(8, 4);
+        engine.Create(&host, nullptr, 16, 4, 100'000, 0);
+        engine.SetScaling(c.mode);
+        ASSERT_TRUE(engine.AddLine(c.line->data(), 32));
+        EXPECT_EQ(engine.Status(), CWaterfallImage::STATUS_OK);
+        const CLineHistory::Slot* stored = engine.History().GetRecent(0);
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->length, 16u) << "kept at the slot's length";
+        EXPECT_EQ(Line(engine.RawSurface().Row(0), engine.RawSurface().Row(0) + 8), c.row);
+    }
+
+    // The size that used to be dropped: one bright sample among a million survives the peak rule.
+    CWaterfallImage engine;
+    host.resize(800, 4);
+    engine.Create(&host, nullptr, 65'536, 4, 100'000, 0);
+    engine.SetScaling(CWaterfallImage::SCALING_PEAK);
+    Line million(1'000'000, 0);
+    million[777'777] = 200;
+    ASSERT_TRUE(engine.AddLine(million.data(), static_cast<std::uint32_t>(million.size())));
+    const CLineHistory::Slot* stored = engine.History().GetRecent(0);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->length, 65'536u);
+    EXPECT_EQ(std::count(stored->data, stored->data + stored->length, 200), 1);
+    EXPECT_EQ(stored->data[777'777ull * 65'536 / 1'000'000], 200) << "at its place along the line";
+    const std::uint8_t* row = engine.RawSurface().Row(0);
+    EXPECT_EQ(*std::max_element(row, row + engine.RawSurface().Stride()), 200);
 }
 
 TEST_F(Waterfall, NewestLineInRowZeroOlderOnesMoveOn) {

@@ -271,7 +271,7 @@ TEST(WaterfallWindow, FreshSettingsShowLinesInGreyscaleAtZeroBrightnessAndContra
     }
 }
 
-TEST(WaterfallWindow, RefusesWhatTheImageCannotTake) {
+TEST(WaterfallWindow, ReducesLongLinesToItsLimitAndRefusesWhatTheImageCannotTake) {
     const struct {
         Which which;
         std::size_t tooLong;
@@ -283,8 +283,11 @@ TEST(WaterfallWindow, RefusesWhatTheImageCannotTake) {
         const Line line(100, 7);
         EXPECT_FALSE(window->Update(nullptr, 100));
         EXPECT_FALSE(window->Update(line.data(), 0));
-        EXPECT_FALSE(Feed(*window, Line(c.tooLong, 7)));
         EXPECT_TRUE(Feed(*window, Line(c.tooLong - 1, 7)));
+        // Longer than the window's lines: kept at its limit, by the window's scaling mode.
+        EXPECT_TRUE(Feed(*window, Line(2 * c.tooLong, 7)));
+        ASSERT_NE(window->Image().History().GetRecent(0), nullptr);
+        EXPECT_EQ(window->Image().History().GetRecent(0)->length, c.tooLong - 1);
 
         window->ReleaseImage();
         EXPECT_FALSE(Feed(*window, line));
