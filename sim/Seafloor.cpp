@@ -25,7 +25,17 @@ enum Salt : std::uint64_t {
     kSaltObjects = 0xA00,
     kSaltLayers = 0xB00,
     kSaltBuried = 0xC00,
+    kSaltGravel = 0xD00,
+    kSaltSandWave = 0xE00,
+    kSaltTrawl = 0xF00,
 };
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+// Mean backscatter of each sediment, in the sonar models' units.
+constexpr double kReflectSand = 0.55;
+constexpr double kReflectMud = 0.2;
+constexpr double kReflectGravel = 0.85;
+constexpr double kReflectRock = 0.9;
 
 double Smoothstep(double edge0, double edge1, double x) {
     const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
@@ -44,12 +54,38 @@ double SegmentDistance2(double pn, double pe, double n0, double e0, double n1, d
     return qn * qn + qe * qe;
 }
 
+// Plates, spars and cargo that fell off a wreck, strewn around it and mostly alongside.
+void AddDebris(const SeabedObject& wreck, CRandom& rng, std::vector<SeabedObject>& out) {
+    const int count = rng.Between(8, 20);
+    for (int i = 0; i < count; ++i) {
+        const double along = 0.6 * wreck.length * (rng.Unit() - 0.5) * 2;
+        const double across = (rng.Unit() < 0.5 ? -1 : 1) * (0.5 * wreck.width + rng.Uniform(0.5, 6.0));
+        SeabedObject d;
+        d.kind = SeabedObject::Boulder;
+        d.north = wreck.north + along * std::cos(wreck.azimuth) - across * std::sin(wreck.azimuth);
+        d.east = wreck.east + along * std::sin(wreck.azimuth) + across * std::cos(wreck.azimuth);
+        d.length = d.width = rng.Uniform(0.3, 1.3);
+        d.height = d.length * rng.Uniform(0.25, 0.6);
+        d.radius = 0.5 * d.length;
+        d.texture = rng.Next();
+        out.push_back(d);
+    }
+}
+
 } // namespace
 
-CSeafloor::CSeafloor(std::uint64_t seed, Landmarks landmarks)
-    : seed_(seed), landmarks_(std::move(landmarks)) {
-    for (auto& object : landmarks_.objects) {
+CSeafloor::CSeafloor(std::uint64_t seed, Landmarks landmarks, SeabedStyle style)
+    : seed_(seed), landmarks_(std::move(landmarks)), style_(style) {
+    const std::size_t placed = landmarks_.objects.size();
+    for (std::size_t i = 0; i < placed; ++i) {
+        SeabedObject& object = landmarks_.objects[i];
         object.radius = 0.5 * std::hypot(object.length, object.width);
+        object.texture = Hash(seed_ + kSaltObjects, 0xF1ACEDull, i);
+        if (object.kind == SeabedObject::Wreck) {
+            CRandom rng(object.texture);
+            const SeabedObject wreck = object; // the vector may grow
+            AddDebris(wreck, rng, landmarks_.objects);
+        }
     }
 }
 
@@ -73,50 +109,164 @@ double CSeafloor::Depth(double north, double east) const {
 }
 
 SeabedKind CSeafloor::KindAt(double north, double east) const {
-    const double t = FractalNoise(seed_ + kSaltKind, north / 240.0, east / 240.0, 4);
     SeabedKind kind;
+    if (style_ == SeabedStyle::Plain) {
+        return kind;
+    }
+    const double t = FractalNoise(seed_ + kSaltKind, north / 240.0, east / 240.0, 4);
     kind.rock = Smoothstep(0.665, 0.705, t);
     kind.mud = Smoothstep(0.42, 0.38, t);
-    kind.rippleAngle = 0.6 + 0.6 * (ValueNoise(seed_ + kSaltRippleAngle, north / 380.0, east / 380.0) - 0.5);
+    // Gravel and shell lie in patches of their own, away from the mud.
+    const double g = FractalNoise(seed_ + kSaltGravel, north / 150.0, east / 150.0, 2);
+    kind.gravel = Smoothstep(0.6, 0.68, g) * std::max(0.0, 1.0 - kind.rock - kind.mud);
+    const double sand = std::max(0.0, 1.0 - kind.rock - kind.mud - kind.gravel);
+    // The current sets the ripples' direction: their crests run roughly across the survey lines.
+    kind.rippleAngle = 1.3 + 0.6 * (ValueNoise(seed_ + kSaltRippleAngle, north / 380.0, east / 380.0) - 0.5);
+    const double strength = FractalNoise(seed_ + kSaltRippleStrength, north / 45.0, east / 45.0, 2);
+    kind.rippleHeight = sand * std::max(0.0, 0.004 + 0.07 * (strength - 0.33));
+    kind.rippleWander = 9.0 * FractalNoise(seed_ + kSaltRipplePhase, north / 9.0, east / 9.0, 2);
+    const double waves = FractalNoise(seed_ + kSaltSandWave, north / 300.0, east / 300.0, 2);
+    kind.sandWaveHeight = sand * 0.45 * Smoothstep(0.5, 0.62, waves);
+    kind.sandWaveWander = 7.0 * ValueNoise(seed_ + kSaltSandWave + 1, north / 45.0, east / 45.0);
+    kind.tone = 0.8 + 0.4 * FractalNoise(seed_ + kSaltFine + 1, north / 14.0, east / 14.0, 2);
     return kind;
 }
 
-double CSeafloor::Reflectivity(double north, double east, const SeabedKind& kind) const {
-    const double sandWeight = std::max(0.0, 1.0 - kind.rock - kind.mud);
+double CSeafloor::MeanReflectivity(const SeabedKind& kind) {
+    const double sand = std::max(0.0, 1.0 - kind.rock - kind.mud - kind.gravel);
+    return kind.tone * (kReflectSand * sand + kReflectMud * kind.mud + kReflectGravel * kind.gravel +
+                        kReflectRock * kind.rock);
+}
+
+SeabedPoint CSeafloor::Surface(double north, double east, const SeabedKind& kind,
+                               const std::vector<TrawlMark>& marks) const {
+    SeabedPoint p;
+    if (style_ == SeabedStyle::Plain) {
+        p.reflectivity = kReflectSand;
+        return p;
+    }
+    const double sand = std::max(0.0, 1.0 - kind.rock - kind.mud - kind.gravel);
     double value = 0;
-    if (sandWeight > 0) {
+    if (sand > 0) {
         // Sand ripples: crests about a metre apart that wander, fork and fade, the sum of two
-        // trains a little apart in direction.
-        const double c0 = std::cos(kind.rippleAngle);
-        const double s0 = std::sin(kind.rippleAngle);
-        const double c1 = std::cos(kind.rippleAngle + 0.35);
-        const double s1 = std::sin(kind.rippleAngle + 0.35);
-        const double wander = 9.0 * FractalNoise(seed_ + kSaltRipplePhase, north / 9.0, east / 9.0, 2);
-        const double wave0 = 2 * std::numbers::pi * (north * c0 + east * s0) / 1.15 + wander;
-        const double wave1 = 2 * std::numbers::pi * (north * c1 + east * s1) / 0.95 + 0.7 * wander;
-        const double strength = std::max(
-            0.0,
-            0.05 + 0.4 * (FractalNoise(seed_ + kSaltRippleStrength, north / 45.0, east / 45.0, 2) - 0.3));
-        const double ripple = 0.65 * std::sin(wave0) + 0.35 * std::sin(wave1);
-        value += sandWeight * 0.55 * (1.0 + strength * ripple);
+        // trains a little apart in direction. Their crests are coarser grains as well as higher.
+        double ripple = 0;
+        if (kind.rippleHeight > 0) {
+            const double a0 = kind.rippleAngle;
+            const double a1 = kind.rippleAngle + 0.35;
+            const double wave0 =
+                kTwoPi * (north * std::cos(a0) + east * std::sin(a0)) / 1.15 + kind.rippleWander;
+            const double wave1 =
+                kTwoPi * (north * std::cos(a1) + east * std::sin(a1)) / 0.95 + 0.7 * kind.rippleWander;
+            // Crests break off and fade within a few metres.
+            const double breakup =
+                0.4 + 0.9 * ValueNoise(seed_ + kSaltRipplePhase + 7, north / 2.6, east / 2.6);
+            ripple = breakup * (0.65 * std::sin(wave0) + 0.35 * std::sin(wave1));
+            p.height += sand * kind.rippleHeight * ripple;
+        }
+        if (kind.sandWaveHeight > 0) {
+            // Sand waves: long, asymmetric crests, the steep face down-current.
+            const double a = kind.rippleAngle - 0.15;
+            const double phase =
+                kTwoPi * (north * std::cos(a) + east * std::sin(a)) / 14.0 + kind.sandWaveWander;
+            p.height += sand * kind.sandWaveHeight * (std::sin(phase) + 0.3 * std::sin(2 * phase));
+        }
+        value += sand * kReflectSand * (1.0 + 0.2 * ripple);
     }
     if (kind.mud > 0) {
-        value += kind.mud * (0.2 + 0.06 * ValueNoise(seed_ + kSaltMud, north / 9.0, east / 9.0));
+        value += kind.mud * kReflectMud;
+    }
+    if (kind.gravel > 0) {
+        // Gravel and shell: bright and grainy, with no ripples.
+        value += kind.gravel * kReflectGravel *
+                 (0.7 + 0.6 * ValueNoise(seed_ + kSaltGravel + 3, north / 0.35, east / 0.35));
     }
     if (kind.rock > 0) {
-        // Blocky, high-contrast outcrop.
+        // Blocky, high-contrast outcrop, its blocks standing up to a metre.
         const double f = FractalNoise(seed_ + kSaltRock, north / 3.5, east / 3.5, 3);
         value += kind.rock * (0.3 + 2.2 * f * f);
+        p.height += kind.rock * 0.9 * f * f;
     }
-    const double patches = 0.8 + 0.4 * FractalNoise(seed_ + kSaltFine + 1, north / 14.0, east / 14.0, 2);
     const double fine = 0.86 + 0.28 * ValueNoise(seed_ + kSaltFine, north / 0.8, east / 0.8);
-    return value * patches * fine;
+    p.reflectivity = value * kind.tone * fine;
+
+    // Soft ground keeps a scar for years; rock keeps none.
+    const double soft = (1.0 - kind.rock) * (0.35 + 0.65 * kind.mud);
+    for (const auto& m : marks) {
+        const double dn = north - m.north;
+        const double de = east - m.east;
+        const double across = (-dn * std::sin(m.azimuth) + de * std::cos(m.azimuth)) / m.width;
+        if (std::abs(across) > 2.0) {
+            continue;
+        }
+        const double along = std::abs(dn * std::cos(m.azimuth) + de * std::sin(m.azimuth));
+        const double ends = Smoothstep(0.5 * m.length, 0.5 * m.length - 40.0, along);
+        const double berm = (std::abs(across) - 0.95) / 0.35;
+        p.height += soft * ends * m.depth * (0.4 * std::exp(-berm * berm) - std::exp(-4.0 * across * across));
+    }
+    return p;
+}
+
+void CSeafloor::TrawlMarksNear(double n0, double e0, double n1, double e1, double margin,
+                               std::vector<TrawlMark>& out) const {
+    out.clear();
+    if (style_ == SeabedStyle::Plain) {
+        return;
+    }
+    const double reach = margin + 400.0; // half the longest mark
+    const auto cn0 = static_cast<std::int64_t>(std::floor((std::min(n0, n1) - reach) / kTrawlCellSize));
+    const auto cn1 = static_cast<std::int64_t>(std::floor((std::max(n0, n1) + reach) / kTrawlCellSize));
+    const auto ce0 = static_cast<std::int64_t>(std::floor((std::min(e0, e1) - reach) / kTrawlCellSize));
+    const auto ce1 = static_cast<std::int64_t>(std::floor((std::max(e0, e1) + reach) / kTrawlCellSize));
+    for (std::int64_t cn = cn0; cn <= cn1; ++cn) {
+        for (std::int64_t ce = ce0; ce <= ce1; ++ce) {
+            CRandom rng(
+                Hash(seed_ + kSaltTrawl, static_cast<std::uint64_t>(cn), static_cast<std::uint64_t>(ce)));
+            if (rng.Unit() >= 0.45) {
+                continue;
+            }
+            // One haul: the two otter boards' scars, side by side.
+            const double n = (static_cast<double>(cn) + rng.Unit()) * kTrawlCellSize;
+            const double e = (static_cast<double>(ce) + rng.Unit()) * kTrawlCellSize;
+            const double azimuth = rng.Uniform(0, std::numbers::pi);
+            const double spread = rng.Uniform(50, 90);
+            const double length = rng.Uniform(350, 800);
+            for (int board = 0; board < 2; ++board) {
+                TrawlMark m;
+                const double offset = (board - 0.5) * spread;
+                m.north = n - offset * std::sin(azimuth);
+                m.east = e + offset * std::cos(azimuth);
+                m.azimuth = azimuth + rng.Uniform(-0.01, 0.01);
+                m.length = length;
+                m.width = rng.Uniform(0.7, 1.3);
+                m.depth = rng.Uniform(0.08, 0.2);
+                // Keep it if its line passes near the segment: distance from the segment's ends
+                // to the mark's line, or the segment crossing it.
+                const double un = std::cos(m.azimuth);
+                const double ue = std::sin(m.azimuth);
+                const double a0 = (n0 - m.north) * un + (e0 - m.east) * ue;
+                const double a1 = (n1 - m.north) * un + (e1 - m.east) * ue;
+                const double c0 = -(n0 - m.north) * ue + (e0 - m.east) * un;
+                const double c1 = -(n1 - m.north) * ue + (e1 - m.east) * un;
+                const double half = 0.5 * m.length + margin;
+                const bool crosses = (c0 <= margin + 2 * m.width && c1 >= -margin - 2 * m.width) ||
+                                     (c1 <= margin + 2 * m.width && c0 >= -margin - 2 * m.width);
+                if (crosses && std::min(a0, a1) <= half && std::max(a0, a1) >= -half) {
+                    out.push_back(m);
+                }
+            }
+        }
+    }
 }
 
 void CSeafloor::CellObjects(std::int64_t cellNorth, std::int64_t cellEast,
                             std::vector<SeabedObject>& out) const {
-    CRandom rng(Hash(seed_ + kSaltObjects, static_cast<std::uint64_t>(cellNorth),
-                     static_cast<std::uint64_t>(cellEast)));
+    if (style_ == SeabedStyle::Plain) {
+        return;
+    }
+    const std::uint64_t cellSeed = Hash(seed_ + kSaltObjects, static_cast<std::uint64_t>(cellNorth),
+                                        static_cast<std::uint64_t>(cellEast));
+    CRandom rng(cellSeed);
     const double n0 = static_cast<double>(cellNorth) * kCellSize;
     const double e0 = static_cast<double>(cellEast) * kCellSize;
     auto boulder = [&](double n, double e) {
@@ -127,6 +277,7 @@ void CSeafloor::CellObjects(std::int64_t cellNorth, std::int64_t cellEast,
         b.length = b.width = 0.7 + 2.8 * std::pow(rng.Unit(), 2.0);
         b.height = b.length * rng.Uniform(0.35, 0.6);
         b.radius = 0.5 * b.length;
+        b.texture = Hash(cellSeed, out.size());
         out.push_back(b);
     };
     const int scattered = rng.Between(4, 14);
@@ -154,7 +305,10 @@ void CSeafloor::CellObjects(std::int64_t cellNorth, std::int64_t cellEast,
         w.height = rng.Uniform(3, 6.5);
         w.azimuth = rng.Uniform(0, std::numbers::pi);
         w.radius = 0.5 * std::hypot(w.length, w.width);
+        w.texture = Hash(cellSeed, out.size());
         out.push_back(w);
+        CRandom debris(w.texture);
+        AddDebris(w, debris, out);
     }
 }
 
@@ -198,15 +352,20 @@ double CSeafloor::HeightOf(const SeabedObject& o, double north, double east) {
     // Hull narrowing to a bow at +along and a blunt stern.
     const double bow = std::clamp((half - along) / (0.25 * o.length), 0.0, 1.0);
     const double stern = std::clamp((along + half) / (0.06 * o.length), 0.0, 1.0);
-    const double beam = 0.5 * o.width * std::sqrt(bow) * std::min(1.0, 0.6 + 0.4 * stern);
+    // Years on the seabed: the rails are bent, the deck has fallen in here and there, the
+    // superstructure is a ragged heap.
+    const double dent = ValueNoise(o.texture, along / 3.0, 0.0);
+    const double beam =
+        0.5 * o.width * std::sqrt(bow) * std::min(1.0, 0.6 + 0.4 * stern) * (0.85 + 0.25 * dent);
     if (std::abs(across) >= beam) {
         return 0;
     }
     const double q = across / beam;
-    double h = 0.55 * o.height * std::sqrt(1.0 - q * q);
+    const double deck = 0.65 + 0.5 * ValueNoise(o.texture + 1, along / 2.2, across / 1.4);
+    double h = 0.55 * o.height * std::sqrt(1.0 - q * q) * deck;
     // Superstructure aft of amidships.
     if (along > -0.3 * half && along < 0.15 * half && std::abs(across) < 0.3 * o.width) {
-        h = std::max(h, o.height);
+        h = std::max(h, o.height * (0.7 + 0.35 * ValueNoise(o.texture + 2, along / 1.1, across / 1.1)));
     }
     return h;
 }
@@ -247,7 +406,7 @@ void CSeafloor::BuriedNear(double north, double east, double radius, std::vector
         for (std::int64_t ce = ce0; ce <= ce1; ++ce) {
             CRandom rng(
                 Hash(seed_ + kSaltBuried, static_cast<std::uint64_t>(cn), static_cast<std::uint64_t>(ce)));
-            const int count = rng.Unit() < 0.3 ? 1 : 0;
+            const int count = style_ == SeabedStyle::Natural && rng.Unit() < 0.3 ? 1 : 0;
             for (int i = 0; i < count; ++i) {
                 BuriedObject b;
                 b.north = (static_cast<double>(cn) + rng.Unit()) * kBuriedCellSize;

@@ -10,12 +10,39 @@
 namespace vesksim {
 
 // Coarse description of the seabed at one spot; slow to vary, so the sonar models evaluate it on
-// a coarse grid along each ping and interpolate.
+// a coarse grid along each ping and interpolate (every field is smooth, so interpolation holds).
 struct SeabedKind {
-    double rock = 0;        // 0..1, weight of rock outcrop
-    double mud = 0;         // 0..1, weight of soft mud
-    double rippleAngle = 0; // direction of the sand-ripple wave vector, radians from north
+    double rock = 0;           // 0..1, weight of rock outcrop
+    double mud = 0;            // 0..1, weight of soft mud
+    double gravel = 0;         // 0..1, weight of gravel and shell; sand is what is left
+    double rippleAngle = 0;    // direction of the sand-ripple wave vector, radians from north
+    double rippleHeight = 0;   // metres, crest above the mean
+    double rippleWander = 0;   // radians added to the ripples' phase: crests that wander and fork
+    double sandWaveHeight = 0; // metres; sand waves tens of metres apart, where the current is strong
+    double sandWaveWander = 0; // radians added to their phase
+    double tone = 1;           // slow patchiness of the backscatter, about 0.8 to 1.2
 };
+
+// The fine surface at one point: what the sonar's footprint sees there.
+struct SeabedPoint {
+    double reflectivity = 0; // about 0.15 (mud) to 1.2 (rock)
+    double height = 0;       // metres above the smooth seabed (ripples, sand waves, rock, scars)
+};
+
+// A scar a trawl's otter board ploughed into soft ground: a straight groove with a low berm either
+// side, fading out at its ends.
+struct TrawlMark {
+    double north = 0; // its middle
+    double east = 0;
+    double azimuth = 0; // radians from north
+    double length = 0;  // metres
+    double width = 0;   // metres, of the groove
+    double depth = 0;   // metres
+};
+
+// How much the seabed varies. A plain seabed is one flat, featureless sand, with only the placed
+// features on it: the calibration ground of a sonar's statistics.
+enum class SeabedStyle { Natural, Plain };
 
 // Something standing on the seabed. A wreck is a long box with a raised superstructure; a
 // boulder a low dome.
@@ -23,11 +50,12 @@ struct SeabedObject {
     enum Kind { Boulder, Wreck } kind = Boulder;
     double north = 0;
     double east = 0;
-    double length = 0;  // wreck: along its keel; boulder: diameter
-    double width = 0;   // wreck: beam; boulder: diameter
-    double height = 0;  // metres above the seabed at its highest
-    double azimuth = 0; // wreck: keel direction, radians from north
-    double radius = 0;  // bounding circle, for quick rejection
+    double length = 0;         // wreck: along its keel; boulder: diameter
+    double width = 0;          // wreck: beam; boulder: diameter
+    double height = 0;         // metres above the seabed at its highest
+    double azimuth = 0;        // wreck: keel direction, radians from north
+    double radius = 0;         // bounding circle, for quick rejection
+    std::uint64_t texture = 0; // seeds its irregularity: a collapsed deck, a broken rail
 };
 
 // A buried point reflector (a stone, a pipe, a lost anchor) that draws a hyperbola in the
@@ -71,7 +99,8 @@ class CSeafloor {
 public:
     static constexpr int kLayerCount = 4;
 
-    explicit CSeafloor(std::uint64_t seed, Landmarks landmarks = {});
+    explicit CSeafloor(std::uint64_t seed, Landmarks landmarks = {},
+                       SeabedStyle style = SeabedStyle::Natural);
 
     // Depth of the seabed below the surface, metres: a regional slope, broad undulation and a
     // little small-scale relief.
@@ -80,9 +109,16 @@ public:
     double SmoothDepth(double north, double east) const;
 
     SeabedKind KindAt(double north, double east) const;
-    // Backscatter strength of the bare seabed, about 0.15 (mud) to 1.2 (rock), with ripples and
-    // fine texture; kind is KindAt of a nearby point.
-    double Reflectivity(double north, double east, const SeabedKind& kind) const;
+    // Backscatter strength and relief of the bare seabed at a point: ripples, sand waves, rock,
+    // grain and the trawl marks given; kind is KindAt of the point or interpolated near it.
+    SeabedPoint Surface(double north, double east, const SeabedKind& kind,
+                        const std::vector<TrawlMark>& marks) const;
+    // The mean reflectivity of a kind of seabed, what Surface gives on average there.
+    static double MeanReflectivity(const SeabedKind& kind);
+
+    // Trawl marks within margin of the segment from (n0, e0) to (n1, e1); out is cleared first.
+    void TrawlMarksNear(double n0, double e0, double n1, double e1, double margin,
+                        std::vector<TrawlMark>& out) const;
 
     // Objects whose bounding circle comes within margin of the segment from (n0, e0) to (n1, e1).
     // out is cleared first; its storage is reused between calls.
@@ -104,10 +140,12 @@ public:
 
     static constexpr double kCellSize = 200.0; // metres, grid of object placement
     static constexpr double kBuriedCellSize = 40.0;
+    static constexpr double kTrawlCellSize = 400.0;
 
 private:
     std::uint64_t seed_;
     Landmarks landmarks_;
+    SeabedStyle style_;
 };
 
 } // namespace vesksim

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace vesksim {
@@ -24,8 +25,28 @@ constexpr int kMinExponent = 0;
 constexpr int kMaxExponent = 10;
 // Echo amplitude of an average sandy seabed at full power, before the exponent.
 constexpr double kSideScanSource = 260;
-// Electronic noise floor, in the same units.
-constexpr double kSideScanNoise = 1.6;
+// Electronic noise at the far end of the range, in the same units; the time-varied gain makes it
+// fainter towards nadir.
+constexpr double kSideScanNoise = 6.0;
+// Backscatter of the water itself (plankton, particles, turbulence), relative to the seabed's.
+constexpr double kVolumeLevel = 0.005;
+// The transmit pulse leaking into the receiver: the first samples of every ping.
+constexpr double kTransmitLevel = 5.0;
+// What an acoustic shadow keeps of the seabed's echo (reverberation and multipath), and how soft
+// its edge is, as a fraction of the depression angle of the line of sight.
+constexpr double kShadowLeak = 0.04;
+constexpr double kShadowSoftness = 0.03;
+// The speckle's part that belongs to the spot on the seabed and runs on from ping to ping; the
+// rest is fresh on every ping.
+constexpr double kTiedSpeckle = 0.72;
+// Smallest along-track cell of the speckle: the transducer's length.
+constexpr double kMinSpeckleCell = 0.1;
+constexpr double kSpeckleBandStep = 1.25;
+// Sub-beams across the horizontal beam width: targets smear along track with range and their
+// shadows' edges soften.
+constexpr int kSubBeams = 5;
+constexpr double kSubBeamOffset[kSubBeams] = {-0.5, -0.25, 0.0, 0.25, 0.5};
+constexpr double kSubBeamWeight[kSubBeams] = {0.12, 0.22, 0.32, 0.22, 0.12};
 
 constexpr double kSubBottomSource = 270;
 constexpr double kSubBottomNoise = 1.0;
@@ -34,6 +55,81 @@ constexpr double kSubBottomNoise = 1.0;
 // scatterers adding with random phases.
 inline double Rayleigh(double u) {
     return 1.1284 * std::sqrt(-std::log(1.0 - 0.9999 * u));
+}
+
+// Speckle without a logarithm per sample: Rayleigh amplitudes with mean 1 at 4,096 quantiles and
+// a circle of 256 phases, indexed by bits of a hash.
+struct SpeckleTables {
+    float rayleigh[4096];
+    float cosine[256];
+    float sine[256];
+    SpeckleTables() {
+        for (int k = 0; k < 4096; ++k) {
+            rayleigh[k] = static_cast<float>(Rayleigh((k + 0.5) / 4096.0));
+        }
+        for (int k = 0; k < 256; ++k) {
+            cosine[k] = static_cast<float>(std::cos(2 * kPi * k / 256.0));
+            sine[k] = static_cast<float>(std::sin(2 * kPi * k / 256.0));
+        }
+    }
+};
+
+const SpeckleTables& Speckle() {
+    static const SpeckleTables tables;
+    return tables;
+}
+
+// What the time-varied gain leaves of the echo's fall with range: a fade towards the far end.
+inline double RangeResponse(double slant, double maxSlant, double absorption) {
+    const double x = slant / maxSlant;
+    return (1.0 - 0.3 * x * x) * std::exp(-absorption * slant);
+}
+
+// Backscatter of sediment against the cosine of the incidence angle: strong where the sound
+// meets the seabed steeply, weak at grazing incidence and on faces turned away.
+inline double Angular(double cosInc) {
+    return 0.15 + 0.85 * std::sqrt(cosInc);
+}
+
+// Steel and stone answer far more strongly than sediment, most where a face turns to the sonar.
+inline double ObjectEcho(double reflect, double cosInc) {
+    return reflect * (0.3 + 1.6 * cosInc * cosInc);
+}
+
+// The near-normal echo of the seabed right below: the bright first return.
+inline double Specular(double cosInc) {
+    return 1.6 * std::exp(-(1.0 - cosInc) / 0.02);
+}
+
+// The transducer's vertical beam, tilted down about 17 degrees and some 50 degrees wide: weaker
+// towards nadir, so that the first return stands out from a slightly darker near range.
+inline double VerticalBeam(double sinDepression) {
+    const double x = (std::asin(std::min(sinDepression, 1.0)) - 0.3) / 0.45;
+    return 0.5 + 0.5 * std::exp(-x * x);
+}
+
+inline double Incidence(double y, double drop, double slant, double slope) {
+    return std::clamp((drop + y * slope) / (slant * std::sqrt(1 + slope * slope)), 0.02, 1.0);
+}
+
+inline double Smooth01(double x) {
+    const double t = std::clamp(x, 0.0, 1.0);
+    return t * t * (3 - 2 * t);
+}
+
+SeabedKind Blend(const SeabedKind& a, const SeabedKind& b, double t) {
+    auto mix = [t](double p, double q) { return p + (q - p) * t; };
+    SeabedKind k;
+    k.rock = mix(a.rock, b.rock);
+    k.mud = mix(a.mud, b.mud);
+    k.gravel = mix(a.gravel, b.gravel);
+    k.rippleAngle = mix(a.rippleAngle, b.rippleAngle);
+    k.rippleHeight = mix(a.rippleHeight, b.rippleHeight);
+    k.rippleWander = mix(a.rippleWander, b.rippleWander);
+    k.sandWaveHeight = mix(a.sandWaveHeight, b.sandWaveHeight);
+    k.sandWaveWander = mix(a.sandWaveWander, b.sandWaveWander);
+    k.tone = mix(a.tone, b.tone);
+    return k;
 }
 
 inline double PowerFactor(double percent) {
@@ -105,8 +201,9 @@ SideScanSpec HighFrequencySpec() {
     s.device = 2;
     s.sonar = 21;
     s.defaultRange = 100;
-    s.absorption = 0.0028;
+    s.absorption = 0.0015;
     s.beamWidth = 0.0035;
+    s.detail = 0.07;
     s.pulses = PulsesFor(2);
     return s;
 }
@@ -116,8 +213,9 @@ SideScanSpec LowFrequencySpec() {
     s.device = 1;
     s.sonar = 20;
     s.defaultRange = 150;
-    s.absorption = 0.0008;
+    s.absorption = 0.0005;
     s.beamWidth = 0.009;
+    s.detail = 0.14;
     s.pulses = PulsesFor(1);
     return s;
 }
@@ -171,9 +269,9 @@ std::size_t CSideScanModel::PayloadSize() const {
     return sidescan::PayloadSize(samples_);
 }
 
-void CSideScanModel::BuildProfile(const VehicleState& v, double un, double ue, double maxGround) const {
-    // The seabed's slow fields, every metre or so along the ping; samples interpolate.
-    const std::size_t points = 257;
+void CSideScanModel::BuildProfile(const VehicleState& v, double un, double ue, double maxGround) {
+    // The seabed's slow fields along the ping line; the fine grid interpolates them.
+    const std::size_t points = 161;
     profile_.resize(points);
     profileStep_ = std::max(maxGround, 1.0) / static_cast<double>(points - 2);
     for (std::size_t j = 0; j < points; ++j) {
@@ -200,12 +298,8 @@ double CSideScanModel::ExpectedLevel(const VehicleState& v) const {
             }
             const double y = std::sqrt(r * r - h * h);
             const SeabedKind kind = seafloor_.KindAt(v.north + y * std::cos(dir), v.east + y * std::sin(dir));
-            const double sand = std::max(0.0, 1.0 - kind.rock - kind.mud);
-            const double reflect = 0.55 * sand + 0.2 * kind.mud + 0.9 * kind.rock;
-            const double c = h / r;
-            const double angular = 0.4 + 0.6 * std::sqrt(c);
-            const double residual = std::pow(20.0 / std::max(r, 20.0), 0.2) * std::exp(-spec_.absorption * r);
-            sum += reflect * angular * residual;
+            sum += CSeafloor::MeanReflectivity(kind) * Angular(h / r) * VerticalBeam(h / r) *
+                   RangeResponse(r, maxSlant, spec_.absorption);
             ++count;
         }
     }
@@ -249,7 +343,134 @@ void CSideScanModel::Ping(std::uint64_t ping, const VehicleState& v, std::uint8_
     FillSide(ping, v, 1, payload + second + sidescan::kSamples);
 }
 
+void CSideScanModel::BuildGround(const VehicleState& v, double un, double ue, double maxGround,
+                                 double maxSlant) {
+    const double g = spec_.detail;
+    const std::size_t count = static_cast<std::size_t>(maxGround / g) + 2;
+    ground_.resize(count);
+    const double last = static_cast<double>(profile_.size() - 2);
+    double prevSlant = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        const double y = static_cast<double>(j) * g;
+        const double fj = std::min(y / profileStep_, last);
+        const auto k = static_cast<std::size_t>(fj);
+        const double fr = fj - static_cast<double>(k);
+        const ProfilePoint& a = profile_[k];
+        const ProfilePoint& b = profile_[k + 1];
+        const SeabedKind kind = Blend(a.kind, b.kind, fr);
+        const SeabedPoint sp = seafloor_.Surface(v.north + y * un, v.east + y * ue, kind, marks_);
+        GroundPoint& q = ground_[j];
+        q.drop = std::max(a.depth + (b.depth - a.depth) * fr - v.depth, 0.3);
+        q.height = sp.height;
+        q.reflect = sp.reflectivity;
+        // Slant ranges only grow outward, so every sample maps to one stretch of ground.
+        q.slant = std::max(std::sqrt(y * y + q.drop * q.drop), prevSlant + 1e-9);
+        prevSlant = q.slant;
+    }
+
+    // One sweep outward along the line of sight: incidence from the relief's slope, and the
+    // shadow of whatever stood higher before.
+    const double slant0 = ground_[0].slant;
+    const double rise = 2.5 * std::max(pulses_[pulse_].resolution, interval_ * kMetresPerNs) + 0.012 * slant0;
+    double minTan = 1e300;
+    for (std::size_t j = 0; j < count; ++j) {
+        GroundPoint& q = ground_[j];
+        const GroundPoint& p = ground_[j == 0 ? 0 : j - 1];
+        const double y = static_cast<double>(j) * g;
+        const double slope = ((q.height - p.height) - (q.drop - p.drop)) / g;
+        const double drop = q.drop - q.height;
+        const double cosInc = Incidence(y, drop, q.slant, slope);
+        q.minTan = minTan;
+        double shade = 0;
+        if (j > 0) {
+            const double tanDepression = drop / y;
+            shade = Smooth01((tanDepression / minTan - 1.0) / kShadowSoftness);
+            minTan = std::min(minTan, tanDepression);
+        }
+        // The first return: the seabed right below answers at near-normal incidence, and the
+        // echo builds up over the pulse and the relief of the footprint.
+        q.factor = Smooth01((q.slant - slant0) / rise) * (1.0 + Specular(cosInc)) *
+                   VerticalBeam(q.drop / q.slant) * RangeResponse(q.slant, maxSlant, spec_.absorption);
+        q.level = q.reflect * Angular(cosInc) * (1.0 - shade * (1.0 - kShadowLeak)) * q.factor;
+    }
+}
+
+void CSideScanModel::CastObjects(const VehicleState& v, double un, double ue, std::uint64_t sideSeed) {
+    if (objects_.empty()) {
+        return;
+    }
+    const double g = spec_.detail;
+    const std::size_t count = ground_.size();
+    const double an = std::cos(v.heading * kDeg);
+    const double ae = std::sin(v.heading * kDeg);
+    nearObject_.assign(count, 0);
+    std::size_t first = count;
+    for (const auto& o : objects_) {
+        const double dn = o.north - v.north;
+        const double de = o.east - v.east;
+        const double t = dn * un + de * ue;
+        const double reach = o.radius + 0.5 * spec_.beamWidth * std::max(t, 0.0) + g;
+        if (std::abs(dn * an + de * ae) > reach || t + reach < 0) {
+            continue;
+        }
+        const auto j0 = static_cast<std::size_t>(std::max(0.0, (t - reach) / g));
+        const auto j1 = std::min(count, static_cast<std::size_t>(std::max(0.0, (t + reach) / g)) + 2);
+        for (std::size_t j = j0; j < j1; ++j) {
+            nearObject_[j] = 1;
+        }
+        first = std::min(first, j0);
+    }
+    if (first >= count) {
+        return;
+    }
+    // Each sub-beam looks a little ahead or behind, by a share of the beam width: a target is
+    // seen, and shades the seabed, over the whole footprint.
+    beamLevel_.assign(count - first, 0.0);
+    for (int b = 0; b < kSubBeams; ++b) {
+        const double offset = kSubBeamOffset[b] * spec_.beamWidth;
+        double minTan = ground_[first].minTan;
+        double prevTop = first > 0 ? ground_[first - 1].height : ground_[first].height;
+        double prevDrop = first > 0 ? ground_[first - 1].drop : ground_[first].drop;
+        for (std::size_t j = first; j < count; ++j) {
+            const GroundPoint& q = ground_[j];
+            const double y = static_cast<double>(j) * g;
+            double objectHeight = 0;
+            double pn = 0;
+            double pe = 0;
+            if (nearObject_[j]) {
+                pn = v.north + y * un + offset * y * an;
+                pe = v.east + y * ue + offset * y * ae;
+                objectHeight = CSeafloor::ObjectHeight(objects_, pn, pe);
+            }
+            const double top = q.height + objectHeight;
+            const double slope = ((top - prevTop) - (q.drop - prevDrop)) / g;
+            prevTop = top;
+            prevDrop = q.drop;
+            const double drop = q.drop - top;
+            const double cosInc = Incidence(y, drop, q.slant, slope);
+            double echo = 0;
+            if (objectHeight > 0.02) {
+                // Plates, fittings and growth: the echo of a target is uneven.
+                echo = ObjectEcho(0.5 + 0.9 * ValueNoise(sideSeed + 0x0B7, pn / 0.7, pe / 0.7), cosInc);
+            } else {
+                echo = q.reflect * Angular(cosInc);
+            }
+            double shade = 0;
+            if (y > 0) {
+                const double tanDepression = drop / y;
+                shade = Smooth01((tanDepression / minTan - 1.0) / kShadowSoftness);
+                minTan = std::min(minTan, tanDepression);
+            }
+            beamLevel_[j - first] += kSubBeamWeight[b] * echo * (1.0 - shade * (1.0 - kShadowLeak));
+        }
+    }
+    for (std::size_t j = first; j < count; ++j) {
+        ground_[j].level = beamLevel_[j - first] * ground_[j].factor;
+    }
+}
+
 void CSideScanModel::FillSide(std::uint64_t ping, const VehicleState& v, int side, std::uint8_t* samples) {
+    const SpeckleTables& table = Speckle();
     const double dr = interval_ * kMetresPerNs;
     const double maxSlant = samples_ * dr;
     const double dir = (v.heading + (side == 0 ? -90.0 : 90.0)) * kDeg;
@@ -257,108 +478,126 @@ void CSideScanModel::FillSide(std::uint64_t ping, const VehicleState& v, int sid
     const double ue = std::sin(dir);
     const double h0 = std::max(v.altitude, 0.5);
     const double maxGround = std::sqrt(std::max(0.0, maxSlant * maxSlant - h0 * h0)) + 2.0;
-    BuildProfile(v, un, ue, maxGround);
-    seafloor_.ObjectsNear(v.north, v.east, v.north + maxGround * un, v.east + maxGround * ue, 1.0, objects_);
-
+    const double farEnd[2] = {v.north + maxGround * un, v.east + maxGround * ue};
     const std::uint64_t sideSeed = Hash(seed_, static_cast<std::uint64_t>(side));
+
+    BuildProfile(v, un, ue, maxGround);
+    seafloor_.TrawlMarksNear(v.north, v.east, farEnd[0], farEnd[1], 2.0, marks_);
+    BuildGround(v, un, ue, maxGround, maxSlant);
+    seafloor_.ObjectsNear(v.north, v.east, farEnd[0], farEnd[1], 0.5 * spec_.beamWidth * maxGround + 1.0,
+                          objects_);
+    CastObjects(v, un, ue, sideSeed);
+
     const PulseFile& pulse = pulses_[pulse_];
     const double res = std::max(pulse.resolution, dr);
     const double amplitude = kSideScanSource * PowerFactor(power_) * std::pow(10.0, pulse.gainDb / 20.0) *
                              LevelDrift(v.time, seed_) * (1.0 + 0.012 * v.roll * (side == 0 ? -1.0 : 1.0));
     const double scale = std::exp2(gain_);
     const double along = track_.DistanceAt(v.time);
-    const double depth = v.depth;
+    const double g = spec_.detail;
 
-    double minTan = 1e300; // flattest depression angle seen so far: what lies below it is in shadow
-    double prevHeight = 0;
-    double prevGround = 0;
+    // The transmit pulse rings down over its own length and a little more.
+    const double transmit = 0.1 + 3.0 * res;
+    // The sea surface, seen through the beam's upper side lobes: a faint, ragged line at the
+    // vehicle's depth that the swell moves and the waves break up.
+    const double surface = v.depth + 0.2 * std::sin(2 * kPi * v.time / 7.3);
+    const double seaState = 0.3 + 0.7 * ValueNoise(sideSeed + 0x5EA, v.time / 1.7, 0.5);
+    const double surfaceLevel = 0.2 * seaState * std::exp(-v.depth / 90.0);
+
+    // Speckle tied to the seabed: complex cells of the pulse's length in range and of the beam's
+    // footprint along track, interpolated between; the footprint widens with range in steps.
+    int band = -1;
+    double nextBand = -1;
+    double weightA = 1;
+    double weightB = 0;
+    double normAlong = 1;
+    std::uint64_t seedA = 0;
+    std::uint64_t seedB = 0;
+    std::int64_t cell = std::numeric_limits<std::int64_t>::min();
+    float za[2][2] = {}; // [range cell k, k + 1][real, imaginary], at this along-track cell
+    float zb[2][2] = {}; // the same at the next along-track cell
+    const auto complexCell = [&table](std::uint64_t s, std::int64_t k, float z[2]) {
+        const std::uint64_t h = Hash(s, static_cast<std::uint64_t>(k));
+        const float magnitude = table.rayleigh[h & 4095];
+        z[0] = magnitude * table.cosine[(h >> 12) & 255];
+        z[1] = magnitude * table.sine[(h >> 12) & 255];
+    };
+
+    const std::size_t points = ground_.size();
+    const double slant0 = ground_[0].slant;
+    std::size_t j = 0;
     for (std::uint32_t i = 0; i < samples_; ++i) {
         const double r = (i + 0.5) * dr;
-        const std::uint64_t sampleHash = Hash(sideSeed, ping, i);
-        double noise = kSideScanNoise * (0.4 + Rayleigh(ToUnit(sampleHash)) * 0.6);
-        if (r < h0) {
-            // Water column: the receiver's noise, lower still where the time-varied gain is low,
-            // and now and then a fish or a cloud of particles.
-            double value = noise * (0.35 + 0.65 * (r / h0) * (r / h0));
-            if ((sampleHash & 0x3FF) < 2) {
-                value += 6.0 + 20.0 * ToUnit(Hash(sideSeed, i, ping));
-            }
-            PutSample(samples, i, value * scale);
-            continue;
+        const std::uint64_t hash = Hash(sideSeed, ping, i);
+        const double q = r / maxSlant;
+        // Receiver noise, raised with range by the time-varied gain.
+        double value = kSideScanNoise * (0.15 + 0.85 * q * std::sqrt(q)) * table.rayleigh[hash & 4095];
+        if (r < 3 * transmit) {
+            value += amplitude * kTransmitLevel * std::exp(-r / transmit) *
+                     (0.75 + 0.5 * ToUnit(hash >> 7 | hash << 57));
         }
-        // Ground range of this slant range over the (sloping) seabed; refined once with the
-        // local height above the seabed.
-        const double y0 = std::sqrt(std::max(0.0, r * r - h0 * h0));
-        const double fj = std::min(y0 / profileStep_, static_cast<double>(profile_.size() - 2));
-        const auto j = static_cast<std::size_t>(fj);
-        const double fr = fj - static_cast<double>(j);
-        const double seabed = profile_[j].depth + (profile_[j + 1].depth - profile_[j].depth) * fr;
-        const double hl = std::max(seabed - depth, 0.3);
-        if (r <= hl) {
-            PutSample(samples, i, noise * scale);
-            continue;
-        }
-        const double y = std::sqrt(r * r - hl * hl);
-        const double pn = v.north + y * un;
-        const double pe = v.east + y * ue;
-        SeabedKind kind = profile_[j].kind;
-        const SeabedKind& next = profile_[j + 1].kind;
-        kind.rock += (next.rock - kind.rock) * fr;
-        kind.mud += (next.mud - kind.mud) * fr;
-        kind.rippleAngle += (next.rippleAngle - kind.rippleAngle) * fr;
-
-        const double objectHeight = objects_.empty() ? 0.0 : CSeafloor::ObjectHeight(objects_, pn, pe);
-        // Elevation slope of the surface, outward positive: a face rising away from the sonar
-        // faces it.
-        const double seabedSlope = -(profile_[j + 1].depth - profile_[j].depth) / profileStep_;
-        const double dy = std::max(y - prevGround, 1e-3);
-        const double objectSlope = (objectHeight - prevHeight) / dy;
-        prevHeight = objectHeight;
-        prevGround = y;
-        const double slope = seabedSlope + objectSlope;
-        const double drop = hl - objectHeight;
-        const double tanDepression = drop / std::max(y, 1e-3);
-        const bool shadowed = tanDepression > minTan * 1.0005;
-        minTan = std::min(minTan, tanDepression);
-
-        double echo = 0;
-        if (!shadowed) {
-            const double cosInc =
-                std::clamp((drop + y * slope) / (r * std::sqrt(1 + slope * slope)), 0.02, 1.0);
-            double reflect = 0;
-            if (objectHeight > 0.02) {
-                // Steel and stone answer far more strongly than sediment, unevenly (plates,
-                // fittings, growth).
-                reflect = 0.6 + 0.9 * ValueNoise(sideSeed + 0x0B7, pn / 0.7, pe / 0.7);
-                echo = reflect * (0.35 + 1.8 * cosInc * cosInc);
-            } else {
-                reflect = seafloor_.Reflectivity(pn, pe, kind);
-                echo = reflect * (0.4 + 0.6 * std::sqrt(cosInc));
+        if (r < slant0) {
+            // The water column: faint reverberation, now and then a fish or a cloud of particles.
+            value += amplitude * kVolumeLevel * table.rayleigh[(hash >> 20) & 4095];
+            if (((hash >> 40) & 0x3FF) == 0) {
+                value += amplitude * (0.05 + 0.2 * ToUnit(Hash(sideSeed, i, ping)));
             }
-            // The first return: the seabed right below answers at near-normal incidence.
-            echo *= 1.0 + 3.0 * std::exp(-(r - hl) / 0.6);
-            // What the time-varied gain leaves of spreading and absorption: a gentle fade.
-            echo *= std::pow(20.0 / std::max(r, 20.0), 0.2) * std::exp(-spec_.absorption * r);
-
-            // Speckle: mostly tied to the spot on the seabed (cells of the beam's footprint
-            // along track and the pulse's resolution across), a little fresh on every ping.
-            const double cellAlong = std::max(0.12, spec_.beamWidth * y);
-            const auto ia =
-                static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(along / cellAlong)));
-            const double fq = y / res;
-            const auto iq = static_cast<std::uint64_t>(static_cast<std::int64_t>(fq));
-            const double tq = fq - std::floor(fq);
-            const std::uint64_t cellSeed =
-                Hash(sideSeed, 0x5BECull, ia ^ (static_cast<std::uint64_t>(cellAlong * 64) << 40));
-            const double s0 = Rayleigh(ToUnit(Hash(cellSeed, iq)));
-            const double s1 = Rayleigh(ToUnit(Hash(cellSeed, iq + 1)));
-            const double fresh = Rayleigh(ToUnit(sampleHash >> 7 | sampleHash << 57));
-            echo *= 0.78 * (s0 + (s1 - s0) * tq) + 0.22 * fresh;
         } else {
-            // In an acoustic shadow only the noise remains.
-            echo = 0.01;
+            while (j + 2 < points && ground_[j + 1].slant <= r) {
+                ++j;
+            }
+            const GroundPoint& a = ground_[j];
+            const GroundPoint& b = ground_[j + 1];
+            const double t = std::clamp((r - a.slant) / (b.slant - a.slant), 0.0, 1.0);
+            const double level = a.level + (b.level - a.level) * t;
+            const double y = (static_cast<double>(j) + t) * g;
+            if (y >= nextBand) {
+                // The next step of the along-track footprint.
+                const double footprint = std::max(spec_.beamWidth * y, kMinSpeckleCell);
+                band = std::max(band + 1, static_cast<int>(std::log(footprint / kMinSpeckleCell) /
+                                                           std::log(kSpeckleBandStep)));
+                const double length = kMinSpeckleCell * std::pow(kSpeckleBandStep, band);
+                nextBand = length * kSpeckleBandStep / spec_.beamWidth;
+                const double fa = along / length;
+                const double ia = std::floor(fa);
+                weightB = fa - ia;
+                weightA = 1 - weightB;
+                normAlong = 1.0 / std::sqrt(weightA * weightA + weightB * weightB);
+                const auto cellAlong = static_cast<std::uint64_t>(static_cast<std::int64_t>(ia));
+                seedA = Hash(sideSeed, static_cast<std::uint64_t>(band), cellAlong);
+                seedB = Hash(sideSeed, static_cast<std::uint64_t>(band), cellAlong + 1);
+                cell = std::numeric_limits<std::int64_t>::min();
+            }
+            const double fk = r / res;
+            const auto k = static_cast<std::int64_t>(fk);
+            const double tk = fk - static_cast<double>(k);
+            if (k != cell) {
+                if (k == cell + 1) {
+                    std::copy_n(za[1], 2, za[0]);
+                    std::copy_n(zb[1], 2, zb[0]);
+                } else {
+                    complexCell(seedA, k, za[0]);
+                    complexCell(seedB, k, zb[0]);
+                }
+                complexCell(seedA, k + 1, za[1]);
+                complexCell(seedB, k + 1, zb[1]);
+                cell = k;
+            }
+            const double re = weightA * (za[0][0] + (za[1][0] - za[0][0]) * tk) +
+                              weightB * (zb[0][0] + (zb[1][0] - zb[0][0]) * tk);
+            const double im = weightA * (za[0][1] + (za[1][1] - za[0][1]) * tk) +
+                              weightB * (zb[0][1] + (zb[1][1] - zb[0][1]) * tk);
+            const double tied = std::sqrt((re * re + im * im) / ((1 - tk) * (1 - tk) + tk * tk)) * normAlong;
+            const double fresh = table.rayleigh[(hash >> 20) & 4095];
+            value += amplitude * level * (kTiedSpeckle * tied + (1 - kTiedSpeckle) * fresh);
         }
-        PutSample(samples, i, (amplitude * echo + noise) * scale);
+        const double x = r - surface;
+        if (x > -4 * res && x < 3.0) {
+            const double onset = std::exp(-(x / (1.5 * res)) * (x / (1.5 * res)));
+            const double shape = x < 0 ? onset : 0.4 * onset + 0.6 * std::exp(-x / 0.6);
+            value += amplitude * surfaceLevel * shape * table.rayleigh[(hash >> 32) & 4095];
+        }
+        PutSample(samples, i, value * scale);
     }
 }
 

@@ -29,6 +29,7 @@ struct SideScanSpec {
     double defaultRange = 100;  // metres
     double absorption = 0.0025; // 1/m of amplitude left after the sonar's own compensation
     double beamWidth = 0.005;   // radians along track
+    double detail = 0.08;       // metres of seabed between evaluations of its texture and relief
     std::vector<PulseFile> pulses;
 };
 SideScanSpec HighFrequencySpec();
@@ -70,13 +71,27 @@ public:
     double ExpectedLevel(const VehicleState& vehicle) const;
 
 private:
+    // The seabed's slow fields along one side's ping line, every metre or so.
     struct ProfilePoint {
         double depth;
         SeabedKind kind;
     };
+    // The seabed along one side's ping line at its fine spacing: where each point lies in slant
+    // range, and the mean echo level the sonar receives from it.
+    struct GroundPoint {
+        double slant;
+        double level;
+        double factor;  // of the level: the first return's rise and brightness, the range fade
+        double height;  // relief above the smooth seabed
+        double drop;    // transducer height above the smooth seabed there
+        double reflect; // bare seabed reflectivity
+        double minTan;  // flattest depression angle (tangent) before this point: the shadow line
+    };
 
     void FillSide(std::uint64_t ping, const VehicleState& v, int side, std::uint8_t* samples);
-    void BuildProfile(const VehicleState& v, double un, double ue, double maxGround) const;
+    void BuildProfile(const VehicleState& v, double un, double ue, double maxGround);
+    void BuildGround(const VehicleState& v, double un, double ue, double maxGround, double maxSlant);
+    void CastObjects(const VehicleState& v, double un, double ue, std::uint64_t sideSeed);
 
     const CSeafloor& seafloor_;
     const CSurveyTrack& track_;
@@ -93,9 +108,13 @@ private:
     bool gainSet_ = false;
 
     // Scratch of one ping, kept so that steady pinging allocates nothing.
-    mutable std::vector<ProfilePoint> profile_;
-    mutable double profileStep_ = 1;
+    std::vector<ProfilePoint> profile_;
+    double profileStep_ = 1;
+    std::vector<GroundPoint> ground_;
+    std::vector<double> beamLevel_;
+    std::vector<std::uint8_t> nearObject_;
     std::vector<SeabedObject> objects_;
+    std::vector<TrawlMark> marks_;
 };
 
 class CSubBottomModel {

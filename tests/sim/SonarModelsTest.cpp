@@ -243,44 +243,4 @@ TEST_F(SonarModelsTest, NavigationPayloadFields) {
     EXPECT_EQ(Get<float>(p.data(), 140), static_cast<float>(v.headingRate * kRad));
 }
 
-TEST_F(SonarModelsTest, TargetsCastShadowsOnTheFarSide) {
-    // A boulder placed 30 m to starboard of the vehicle, with nothing else around.
-    SurveyPlan plan;
-    CSeafloor bare(3);
-    CSurveyTrack probe(bare, plan);
-    const VehicleState v = probe.At(5.0);
-    const double dir = (v.heading + 90.0) * std::numbers::pi / 180.0;
-    Landmarks lm;
-    SeabedObject rock;
-    rock.kind = SeabedObject::Boulder;
-    rock.length = rock.width = 3.0;
-    rock.height = 2.0;
-    rock.north = v.north + 30.0 * std::cos(dir);
-    rock.east = v.east + 30.0 * std::sin(dir);
-    lm.objects.push_back(rock);
-    CSeafloor sea(3, lm);
-    CSurveyTrack track(sea, plan);
-    CSideScanModel hf(sea, track, 3, HighFrequencySpec(), 0);
-    std::vector<std::uint8_t> p(hf.PayloadSize());
-    hf.Ping(0, track.At(5.0), p.data());
-    const std::uint32_t n = hf.Samples();
-    const double dr = hf.IntervalNs() * 750e-9;
-    const double h = track.At(5.0).altitude;
-    auto meanAt = [&](double ground, double width) {
-        // Slant-range samples of a stretch of ground on the starboard side.
-        const auto i0 = static_cast<std::size_t>(std::hypot(ground, h) / dr);
-        const auto i1 = static_cast<std::size_t>(std::hypot(ground + width, h) / dr);
-        double sum = 0;
-        for (std::size_t i = i0; i < i1 && i < n; ++i) {
-            sum += Get<std::uint16_t>(p.data(), 160 + 2 * std::size_t{n} + 2 * i);
-        }
-        return sum / static_cast<double>(i1 - i0);
-    };
-    const double seabed = meanAt(20.0, 5.0);
-    const double target = meanAt(28.6, 1.0);
-    const double shadow = meanAt(32.0, 4.0);
-    EXPECT_GT(target, 1.5 * seabed);
-    EXPECT_LT(shadow, 0.2 * seabed);
-}
-
 } // namespace

@@ -1,0 +1,325 @@
+// The side-scan imagery as a surveyor reads it, by its statistics: speckle, shadows, the first
+// bottom return and the nadir gap, the fade with range, the water column.
+
+#include "sim/Payloads.h"
+#include "sim/SonarModels.h"
+#include "sim/SurveyTrack.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vesksim;
+
+constexpr double kMetresPerNs = 750e-9;
+
+// One side of a ping, from nadir outward.
+std::vector<double> SideSamples(const std::vector<std::uint8_t>& payload, std::uint32_t n, int side) {
+    const std::size_t base = side == 0 ? 96 : 160 + 2 * std::size_t{n};
+    std::vector<double> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = Get<std::uint16_t>(payload.data(), base + 2 * i);
+    }
+    return out;
+}
+
+double Mean(const std::vector<double>& v, std::size_t from, std::size_t to) {
+    to = std::min(to, v.size());
+    return std::accumulate(v.begin() + from, v.begin() + to, 0.0) / static_cast<double>(to - from);
+}
+
+double StdOverMean(const std::vector<double>& v, std::size_t from, std::size_t to) {
+    const double m = Mean(v, from, to);
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        sum += (v[i] - m) * (v[i] - m);
+    }
+    return std::sqrt(sum / static_cast<double>(to - from)) / m;
+}
+
+// Correlation of a stretch with itself shifted by lag samples.
+double Correlation(const std::vector<double>& v, std::size_t from, std::size_t to, std::size_t lag) {
+    const double m = Mean(v, from, to);
+    double cross = 0;
+    double var = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        var += (v[i] - m) * (v[i] - m);
+        if (i + lag < to) {
+            cross += (v[i] - m) * (v[i + lag] - m);
+        }
+    }
+    return cross / var * static_cast<double>(to - from) / static_cast<double>(to - from - lag);
+}
+
+struct Frequency {
+    const char* name;
+    SideScanSpec (*spec)();
+    double range;
+    double pulse; // metres of range the sonar's first pulse spans
+};
+const Frequency kHigh{"HighFrequency", HighFrequencySpec, 100, 0.025};
+const Frequency kLow{"LowFrequency", LowFrequencySpec, 150, 0.06};
+
+// A flat, featureless sand with only the placed features on it.
+class PlainSeabed : public ::testing::Test {
+protected:
+    explicit PlainSeabed(Landmarks lm = {}) : sea_(21, std::move(lm), SeabedStyle::Plain), track_(sea_) {}
+
+    std::vector<std::uint8_t> Ping(CSideScanModel& m, std::uint64_t ping, const VehicleState& v) {
+        std::vector<std::uint8_t> p(m.PayloadSize());
+        m.Ping(ping, v, p.data());
+        return p;
+    }
+
+    CSeafloor sea_;
+    CSurveyTrack track_;
+};
+
+TEST_F(PlainSeabed, SpeckleIsRayleighLikeAndCorrelatedOverThePulse) {
+    double lagTwo[2] = {};
+    int f = 0;
+    for (const Frequency& freq : {kHigh, kLow}) {
+        SCOPED_TRACE(freq.name);
+        CSideScanModel model(sea_, track_, 21, freq.spec(), 0);
+        ASSERT_TRUE(model.SetRange(freq.range));
+        const std::uint32_t n = model.Samples();
+        const double dr = model.IntervalNs() * kMetresPerNs;
+        // Two metres of range at mid-range: the mean barely changes over it.
+        const auto from = static_cast<std::size_t>(0.45 * freq.range / dr);
+        const auto to = from + static_cast<std::size_t>(2.0 / dr);
+        const auto pulse = static_cast<std::size_t>(std::lround(freq.pulse / dr));
+        double ratio = 0, near = 0, far = 0;
+        int count = 0;
+        for (int k = 0; k < 30; ++k) {
+            const auto p = Ping(model, static_cast<std::uint64_t>(k), track_.At(2.0 + 0.7 * k));
+            for (int side = 0; side < 2; ++side) {
+                const auto s = SideSamples(p, n, side);
+                ratio += StdOverMean(s, from, to);
+                near += Correlation(s, from, to, std::max<std::size_t>(pulse / 2, 1));
+                far += Correlation(s, from, to, 3 * pulse);
+                ++count;
+            }
+            lagTwo[f] += Correlation(SideSamples(p, n, 1), from, to, 2) / 30;
+        }
+        EXPECT_GT(ratio / count, 0.35);
+        EXPECT_LT(ratio / count, 0.55);
+        EXPECT_GT(near / count, 0.3) << "neighbours within a pulse length are alike";
+        EXPECT_LT(std::abs(far / count), 0.15) << "samples three pulse lengths apart are not";
+        ++f;
+    }
+    EXPECT_GT(lagTwo[1], lagTwo[0] + 0.1) << "the low frequency's grain is coarser";
+}
+
+TEST_F(PlainSeabed, FirstReturnRisesOverSeveralSamplesAtTheAltitude) {
+    for (const Frequency& freq : {kHigh, kLow}) {
+        SCOPED_TRACE(freq.name);
+        CSideScanModel model(sea_, track_, 21, freq.spec(), 0);
+        ASSERT_TRUE(model.SetRange(freq.range));
+        const std::uint32_t n = model.Samples();
+        const double dr = model.IntervalNs() * kMetresPerNs;
+        // The mean over pings of the samples around each ping's altitude.
+        constexpr int kBefore = 60, kAfter = 200;
+        std::vector<double> profile(kBefore + kAfter, 0.0);
+        double seabed = 0;
+        for (int k = 0; k < 40; ++k) {
+            const VehicleState v = track_.At(3.0 + 0.5 * k);
+            const auto p = Ping(model, static_cast<std::uint64_t>(k), v);
+            const auto at = static_cast<int>(std::lround(v.altitude / dr));
+            for (int side = 0; side < 2; ++side) {
+                const auto s = SideSamples(p, n, side);
+                for (int d = -kBefore; d < kAfter; ++d) {
+                    profile[static_cast<std::size_t>(d + kBefore)] +=
+                        s[static_cast<std::size_t>(at + d)] / 80;
+                }
+                const auto mid = static_cast<std::size_t>(0.5 * freq.range / dr);
+                seabed += Mean(s, mid, mid + 200) / 80;
+            }
+        }
+        const double peak = *std::max_element(profile.begin(), profile.end());
+        const auto firstAbove = [&](double level) {
+            return static_cast<int>(
+                       std::find_if(profile.begin(), profile.end(), [&](double x) { return x > level; }) -
+                       profile.begin()) -
+                   kBefore;
+        };
+        const int start = firstAbove(0.1 * peak);
+        const int end = firstAbove(0.9 * peak);
+        EXPECT_NEAR(start * dr, 0.0, 0.1) << "the echo starts at the altitude";
+        EXPECT_GE(end - start, 3) << "from a tenth to nine tenths of its peak, not in one sample";
+        EXPECT_GT(peak, 1.3 * seabed) << "the first return is brighter than the mid-range";
+    }
+}
+
+TEST_F(PlainSeabed, FarRangeFadesToBetweenHalfAndFourFifthsOfMidRange) {
+    for (const Frequency& freq : {kHigh, kLow}) {
+        SCOPED_TRACE(freq.name);
+        CSideScanModel model(sea_, track_, 21, freq.spec(), 0);
+        ASSERT_TRUE(model.SetRange(freq.range));
+        const std::uint32_t n = model.Samples();
+        double mid = 0, far = 0;
+        for (int k = 0; k < 20; ++k) {
+            const auto p = Ping(model, static_cast<std::uint64_t>(k), track_.At(2.0 + k));
+            for (int side = 0; side < 2; ++side) {
+                const auto s = SideSamples(p, n, side);
+                mid += Mean(s, n * 45 / 100, n * 55 / 100);
+                far += Mean(s, n * 88 / 100, n * 98 / 100);
+            }
+        }
+        EXPECT_GT(far / mid, 0.5);
+        EXPECT_LT(far / mid, 0.8);
+    }
+}
+
+TEST_F(PlainSeabed, WaterColumnIsFaintWithTheTransmitPulseFirstAndASurfaceReturn) {
+    CSideScanModel model(sea_, track_, 21, HighFrequencySpec(), 0);
+    ASSERT_TRUE(model.SetRange(100));
+    const std::uint32_t n = model.Samples();
+    const double dr = model.IntervalNs() * kMetresPerNs;
+    const auto at = [dr](double metres) { return static_cast<std::size_t>(metres / dr); };
+    double transmit = 0, water = 0, seabed = 0, surface = 0, aside = 0;
+    std::vector<double> waterSamples;
+    for (int k = 0; k < 40; ++k) {
+        const VehicleState v = track_.At(2.0 + 0.5 * k);
+        ASSERT_LT(v.depth + 6, 100.0) << "the surface lies within the range";
+        ASSERT_GT(v.depth, v.altitude + 6) << "and beyond the first return";
+        const auto s = SideSamples(Ping(model, static_cast<std::uint64_t>(k), v), n, 1);
+        transmit += Mean(s, 0, at(0.1));
+        water += Mean(s, at(1.0), at(v.altitude - 1.0));
+        waterSamples.insert(waterSamples.end(), s.begin() + at(1.0), s.begin() + at(v.altitude - 1.0));
+        seabed += Mean(s, at(v.altitude + 5), at(v.altitude + 10));
+        surface += Mean(s, at(v.depth - 0.1), at(v.depth + 0.3));
+        aside +=
+            0.5 * (Mean(s, at(v.depth - 4), at(v.depth - 2)) + Mean(s, at(v.depth + 3), at(v.depth + 5)));
+    }
+    EXPECT_GT(transmit, 2 * seabed) << "the transmit pulse is bright";
+    EXPECT_LT(water, 0.08 * seabed) << "the water column is dark";
+    std::sort(waterSamples.begin(), waterSamples.end());
+    EXPECT_GT(waterSamples[waterSamples.size() / 2], 0) << "but not empty";
+    EXPECT_GT(surface, 1.1 * aside) << "the sea surface shows at the vehicle's depth";
+    EXPECT_LT(surface, 2.0 * aside) << "faintly";
+}
+
+// A boulder to starboard of the ping at 5 s, on plain sand.
+struct ShadowCase {
+    const char* name;
+    double distance; // metres to starboard, ground range of its top
+    double height;
+};
+
+class ShadowTest : public ::testing::TestWithParam<ShadowCase> {};
+
+TEST_P(ShadowTest, ShadowIsDarkNotEmptyAndAsLongAsTheGeometry) {
+    const ShadowCase& c = GetParam();
+    constexpr double kRadius = 1.5;
+    const CSeafloor probeSea(21, {}, SeabedStyle::Plain);
+    const VehicleState probe = CSurveyTrack(probeSea).At(5.0);
+    const double dir = (probe.heading + 90.0) * std::numbers::pi / 180.0;
+    Landmarks lm;
+    SeabedObject rock;
+    rock.kind = SeabedObject::Boulder;
+    rock.length = rock.width = 2 * kRadius;
+    rock.height = c.height;
+    rock.north = probe.north + c.distance * std::cos(dir);
+    rock.east = probe.east + c.distance * std::sin(dir);
+    lm.objects.push_back(rock);
+    const CSeafloor sea(21, lm, SeabedStyle::Plain);
+    const CSurveyTrack track(sea);
+    const VehicleState v = track.At(5.0);
+    CSideScanModel hf(sea, track, 21, HighFrequencySpec(), 0);
+    ASSERT_TRUE(hf.SetRange(100));
+    std::vector<std::uint8_t> p(hf.PayloadSize());
+    hf.Ping(0, v, p.data());
+    const auto s = SideSamples(p, hf.Samples(), 1);
+    const double dr = hf.IntervalNs() * kMetresPerNs;
+    const double h = v.altitude;
+    const auto at = [&](double ground) { return static_cast<std::size_t>(std::hypot(ground, h) / dr); };
+
+    // The line of sight over the top meets the seabed again at d h / (h - H).
+    const double end = c.distance * h / (h - c.height);
+    const double seabed = Mean(s, at(c.distance - 10), at(c.distance - 4));
+    const double highlight = Mean(s, at(c.distance - kRadius), at(c.distance));
+    const auto from = at(c.distance + kRadius + 0.3);
+    const auto to = at(end - 0.8);
+    ASSERT_GT(to, from + 50);
+    const double shadow = Mean(s, from, to);
+    EXPECT_GT(highlight, 1.2 * seabed) << "the face turned to the sonar is bright (and near the ceiling)";
+    EXPECT_GT(shadow, 0.01 * seabed) << "not empty";
+    EXPECT_LT(shadow, 0.15 * seabed) << "but dark";
+    EXPECT_GT(StdOverMean(s, from, to), 0.2) << "and not one flat value";
+
+    // Where the seabed comes back: the first half metre beyond the top whose mean is half the
+    // seabed's again.
+    const auto window = static_cast<std::size_t>(0.5 / dr);
+    std::size_t back = from;
+    while (back + window < s.size() && Mean(s, back, back + window) < 0.5 * seabed) {
+        back += window / 4;
+    }
+    const double measured = std::sqrt(std::pow((back + window / 2) * dr, 2) - h * h);
+    EXPECT_NEAR(measured - c.distance, end - c.distance, 0.15 * (end - c.distance) + 0.3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boulders, ShadowTest,
+                         ::testing::Values(ShadowCase{"Near2m", 30, 2}, ShadowCase{"Near3m", 30, 3},
+                                           ShadowCase{"Far2m", 45, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SideScanNadir, GapFollowsTheAltitudeOfTheNavigationRecords) {
+    SurveyPlan plan;
+    ChooseSurveyArea(CSeafloor(11), plan);
+    const CSeafloor sea(11, MakeLandmarks(plan));
+    const CSurveyTrack track(sea, plan);
+    for (const Frequency& freq : {kHigh, kLow}) {
+        CSideScanModel model(sea, track, 11, freq.spec(), 0);
+        ASSERT_TRUE(model.SetRange(freq.range));
+        const std::uint32_t n = model.Samples();
+        const double dr = model.IntervalNs() * kMetresPerNs;
+        // The vehicle as it flies, and held at other altitudes over the same spots.
+        for (int k = 0; k < 24; ++k) {
+            VehicleState v = track.At(4.0 + 6.0 * k);
+            const double altitudes[] = {v.altitude, 6.0, 25.0};
+            const double wanted = altitudes[k % 3];
+            v.depth += v.altitude - wanted;
+            v.altitude = wanted;
+            std::vector<std::uint8_t> nav(navigation::kPayloadSize);
+            const std::uint8_t time[10] = {};
+            FillNavigation(v, time, nav.data());
+            const double altitude = Get<double>(nav.data(), navigation::kAltitude);
+            std::vector<std::uint8_t> p(model.PayloadSize());
+            model.Ping(static_cast<std::uint64_t>(k), v, p.data());
+            for (int side = 0; side < 2; ++side) {
+                SCOPED_TRACE(std::string(freq.name) + " side " + std::to_string(side) + " altitude " +
+                             std::to_string(altitude));
+                const auto s = SideSamples(p, n, side);
+                // The gap ends where the echo, over a few samples (their median, which a fish
+                // does not move), first reaches a fifth of the seabed's typical level and stands
+                // well above the water just past the transmit pulse.
+                const auto from = static_cast<std::size_t>(1.0 / dr);
+                std::vector<double> sorted(s.begin() + from, s.end());
+                std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+                const double water = Mean(s, from, 2 * from);
+                const double threshold = std::max(0.2 * sorted[sorted.size() / 2], 4 * water);
+                std::size_t i = from;
+                const auto median = [&](std::size_t at) {
+                    double few[8];
+                    std::copy(s.begin() + at, s.begin() + at + 8, few);
+                    std::nth_element(few, few + 4, few + 8);
+                    return few[4];
+                };
+                while (i + 8 < n && median(i) < threshold) {
+                    ++i;
+                }
+                // The first return spreads a little more from higher up.
+                EXPECT_NEAR(i * dr, altitude, 0.05 + 0.01 * altitude);
+            }
+        }
+    }
+}
+
+} // namespace
