@@ -5,6 +5,7 @@
 #include "sim/Payloads.h"
 #include "sim/RecordLogger.h"
 #include "sim/ReportTexts.h"
+#include "sim/SafePath.h"
 #include "sim/SonarModels.h"
 #include "sim/SurveyTrack.h"
 
@@ -179,6 +180,7 @@ struct CPlcSimulator::Impl {
 
     // --- with mutex held
     void HandleLocked(Client& client, const wire::Request& request, Outcome& out);
+    void PerformLocked(Client& client, const wire::Request& request, Outcome& out);
     void DistributeLocked(int stream, std::vector<std::uint8_t>& record, std::size_t payloadSize,
                           const tagRECORDTIME& time);
     void AnnounceLocked(const AlarmChange& change, Client* only = nullptr);
@@ -508,6 +510,27 @@ void CPlcSimulator::Impl::SlowClientsLocked(Clock::time_point now) {
 }
 
 void CPlcSimulator::Impl::HandleLocked(Client& client, const wire::Request& r, Outcome& out) {
+    if (r.requestId == 0) {
+        // 0 marks the frames that answer nothing: such a request is answered, not carried out.
+        out.accepted = false;
+        out.reason = "request id 0 is reserved";
+    } else {
+        PerformLocked(client, r, out);
+    }
+    if (!out.accepted) {
+        Log(false, "console %d: %s refused: %s", client.id, wire::FrameTypeName(r.type), out.reason.c_str());
+        if (board.IsEnabled(kRequestRefused)) {
+            out.statuses.push_back(StatusLocked(
+                EMESSAGE_EVENT, EMODE_STANDING, kRequestRefused,
+                alarmtext::Request(client.index, r.requestId,
+                                   std::string(wire::FrameTypeName(r.type)) + " refused: " + out.reason)));
+        }
+    } else {
+        Log(true, "console %d: %s", client.id, wire::FrameTypeName(r.type));
+    }
+}
+
+void CPlcSimulator::Impl::PerformLocked(Client& client, const wire::Request& r, Outcome& out) {
     using wire::FrameType;
     auto refuse = [&](std::string reason) {
         out.accepted = false;
@@ -714,17 +737,6 @@ void CPlcSimulator::Impl::HandleLocked(Client& client, const wire::Request& r, O
         refuse("not a request");
         break;
     }
-    if (!out.accepted) {
-        Log(false, "console %d: %s refused: %s", client.id, wire::FrameTypeName(r.type), out.reason.c_str());
-        if (board.IsEnabled(kRequestRefused)) {
-            ownStatus(StatusLocked(
-                EMESSAGE_EVENT, EMODE_STANDING, kRequestRefused,
-                alarmtext::Request(client.index, r.requestId,
-                                   std::string(wire::FrameTypeName(r.type)) + " refused: " + out.reason)));
-        }
-    } else {
-        Log(true, "console %d: %s", client.id, wire::FrameTypeName(r.type));
-    }
 }
 
 std::string CPlcSimulator::Impl::Admit(Client& client) {
@@ -756,7 +768,8 @@ void CPlcSimulator::Impl::ReaderMain(std::shared_ptr<Client> client) {
         // Only now: nothing may reach the console before its ServerHello.
         client->sender = std::thread(&Impl::SenderMain, this, client);
         std::lock_guard lock(mutex);
-        Log(false, "console %d connected (%s)", client->id, client->session.ClientName().c_str());
+        Log(false, "console %d connected (%s)", client->id,
+            ReadableText(client->session.ClientName()).c_str());
     }
     while (up && !stopFlag.load()) {
         wire::Request request;

@@ -17,6 +17,40 @@ bool IsDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Length of the well-formed UTF-8 sequence at text[at], 0 when there is none.
+std::size_t SequenceAt(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80; // the range of the second byte, narrowed where a lead allows less
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+        high = lead == 0xED ? 0x9F : 0xBF; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(1) < low || byte(1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
 } // namespace
 
 bool MapRemoteFolder(std::string_view remote, std::vector<std::string>& components, std::string* why) {
@@ -29,6 +63,9 @@ bool MapRemoteFolder(std::string_view remote, std::vector<std::string>& componen
         if (u < 0x20 || u == 0x7F) {
             return Refuse(why, "control character in folder name");
         }
+    }
+    if (!IsUtf8(remote)) {
+        return Refuse(why, "folder name is not UTF-8 text");
     }
     std::string_view rest = remote;
     // "C:\..." and the drive-relative "C:..." both lose the drive.
@@ -80,6 +117,34 @@ std::string JoinFolder(const std::vector<std::string>& components) {
         path += c;
     }
     return path;
+}
+
+bool IsUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t n = SequenceAt(text, at);
+        if (n == 0) {
+            return false;
+        }
+        at += n;
+    }
+    return true;
+}
+
+std::string ReadableText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t n = SequenceAt(text, at);
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (n == 0 || lead < 0x20 || lead == 0x7F) {
+            out += '?';
+            ++at;
+        } else {
+            out.append(text.substr(at, n));
+            at += n;
+        }
+    }
+    return out;
 }
 
 } // namespace vesksim

@@ -14,12 +14,19 @@ inline constexpr std::size_t kMaxComponent = 255;
 
 // Backslashes and slashes both separate. A leading drive ("C:") and leading separators are
 // dropped, "." and empty components are dropped. Refused, with the reason in *why: "..", control
-// characters (NUL included), characters Windows forbids in names (< > : " | ? *), components
-// made only of dots or ending in a blank or a dot, over-long texts or components, more than
+// characters (NUL included), bytes that are not UTF-8, characters Windows forbids in names (< > : " | ? *),
+// components made only of dots or ending in a blank or a dot, over-long texts or components, more than
 // kMaxFolderDepth levels. An empty result names the data root itself.
 bool MapRemoteFolder(std::string_view remote, std::vector<std::string>& components, std::string* why);
 
 // "DatastoreVesk/Survey 12", or "" for the root.
 std::string JoinFolder(const std::vector<std::string>& components);
+
+// Texts on the wire are UTF-8. True when every byte belongs to a well-formed sequence (no
+// overlong forms, no surrogates, nothing above U+10FFFF).
+bool IsUtf8(std::string_view text);
+// The text as it can be shown in a log line: every byte that is not part of a well-formed
+// UTF-8 sequence, and every control character, becomes '?'.
+std::string ReadableText(std::string_view text);
 
 } // namespace vesksim

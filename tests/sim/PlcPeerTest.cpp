@@ -38,13 +38,16 @@ public:
 
     // The next frame within the limit; false on timeout, close or a malformed stream.
     bool Next(wire::FrameHeader& header, std::string* text = nullptr,
-              std::chrono::milliseconds limit = 5000ms) {
+              std::chrono::milliseconds limit = 5000ms, std::vector<std::uint8_t>* payload = nullptr) {
         const auto deadline = Clock::now() + limit;
         for (;;) {
             wire::FrameView frame;
             const auto r = parser_.Next(frame);
             if (r == wire::CFrameParser::Result::Frame) {
                 header = frame.header;
+                if (payload != nullptr) {
+                    payload->assign(frame.payload, frame.payload + frame.header.length);
+                }
                 std::string_view view;
                 if (text != nullptr && wire::DecodeText(frame, view)) {
                     text->assign(view);
@@ -196,6 +199,34 @@ TEST_F(PlcPeerTest, FramesThePlcNeverReceivesAreRefusedByTheirHeader) {
     }
     // The simulator serves on.
     EXPECT_TRUE(Connect(client_, inbox_));
+}
+
+TEST_F(PlcPeerTest, ARequestWithIdZeroIsAnsweredButNotCarriedOut) {
+    CRawPeer peer(sim_->Port());
+    ASSERT_TRUE(peer.SayHello());
+    wire::FrameHeader h;
+    ASSERT_TRUE(peer.Next(h));
+    ASSERT_EQ(h.type, wire::FrameType::ServerHello);
+    for (const std::uint32_t id : {0u, 5u}) {
+        wire::Request logging;
+        logging.type = wire::FrameType::Logging;
+        logging.requestId = id;
+        logging.on = true;
+        std::vector<std::uint8_t> bytes;
+        ASSERT_TRUE(wire::EncodeRequest(bytes, logging));
+        ASSERT_TRUE(peer.Send(bytes));
+        std::vector<std::uint8_t> payload;
+        do {
+            ASSERT_TRUE(peer.Next(h, nullptr, 5000ms, &payload)) << id;
+        } while (h.type != wire::FrameType::Ack);
+        EXPECT_EQ(h.requestId, id);
+        ASSERT_FALSE(payload.empty());
+        EXPECT_EQ(payload[0], id == 0 ? 1 : 0) << "result of request " << id;
+        if (id == 0) {
+            EXPECT_TRUE(sim_->LogFilePath().empty()) << "logging did not start";
+        }
+    }
+    EXPECT_FALSE(sim_->LogFilePath().empty());
 }
 
 TEST_F(PlcPeerTest, ShutdownArgumentsOtherThanZeroAndOneAreRefused) {

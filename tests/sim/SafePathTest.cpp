@@ -34,6 +34,21 @@ TEST(SafePath, MapsFoldersUnderTheRootOrRefusesThem) {
         {longest + "b", false, ""},
         {"C:", true, ""},
         {"a:b", true, "b"},
+        // Texts are UTF-8; a byte that is not part of a well-formed sequence never names a folder.
+        {"C:\\Donn\xC3\xA9"
+         "es\\Lig\xE2\x82\xAC"
+         "ne \xF0\x9F\x8C\x8A",
+         true,
+         "Donn\xC3\xA9"
+         "es/Lig\xE2\x82\xAC"
+         "ne \xF0\x9F\x8C\x8A"},
+        {"Latin1 caf\xE9", false, ""},
+        {"a\xC0\xAF..\xC0\xAF"
+         "b",
+         false, ""}, // an overlong "/"
+        {"surrogate \xED\xA0\x80", false, ""},
+        {"cut short \xE2\x82", false, ""},
+        {"beyond U+10FFFF \xF4\x90\x80\x80", false, ""},
         {"C:\\DatastoreVesk", true, "DatastoreVesk"},
         {"D:\\Survey\\2024\\Line 7", true, "Survey/2024/Line 7"},
         {"C:DatastoreVesk", true, "DatastoreVesk"},
@@ -66,6 +81,18 @@ TEST(SafePath, MapsFoldersUnderTheRootOrRefusesThem) {
             EXPECT_FALSE(why.empty()) << c.remote;
             EXPECT_TRUE(components.empty()) << c.remote;
         }
+    }
+}
+
+TEST(SafePath, TextsFromTheNetworkAreLoggedReadably) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"Konsoll \xC3\xB8st", "Konsoll \xC3\xB8st"},
+        {"caf\xE9 bar", "caf? bar"},
+        {"line\nfeed\x1B[2J", "line?feed?[2J"},
+        {"cut \xE2\x82", "cut ??"},
+    };
+    for (const auto& [text, shown] : cases) {
+        EXPECT_EQ(ReadableText(text), shown) << text;
     }
 }
 
