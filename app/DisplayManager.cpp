@@ -1,6 +1,5 @@
 #include "app/DisplayManager.h"
 
-#include "settings/ConfigFile.h"
 #include "imagery/SbpDisplayDlg.h"
 #include "imagery/WaterfallDlg.h"
 #include "nav/AttitudeSeriesDlg.h"
@@ -8,6 +7,8 @@
 #include "nav/DepthSeriesDlg.h"
 #include "nav/HeadingDlg.h"
 #include "nav/PositionDlg.h"
+#include "nav/TimeSeriesGraph.h"
+#include "settings/ConfigFile.h"
 
 #include <new>
 
@@ -15,6 +16,13 @@ CDisplayManager::CDisplayManager(CConfigFile& settings) : settings_(settings) {}
 
 CDisplayManager::~CDisplayManager() {
     CloseDisplays();
+}
+
+void CDisplayManager::UseAttitudeCharts(CTimeSeriesGraph* first, CTimeSeriesGraph* second) {
+    if (!IsCreated()) {
+        charts_[0] = first;
+        charts_[1] = second;
+    }
 }
 
 bool CDisplayManager::CreateDisplays() {
@@ -30,16 +38,21 @@ bool CDisplayManager::CreateDisplays() {
         auto hfWindow = std::make_unique<CWaterfallDlg>(settings_);
         auto lfWindow = std::make_unique<CWaterfallDlg>(settings_);
         auto sbpWindow = std::make_unique<CSbpDisplayDlg>(settings_);
+        for (int c = 0; c < 2; ++c)
+            if (charts_[c] == nullptr) {
+                ownCharts_[c] = std::make_unique<CTimeSeriesGraph>();
+                charts_[c] = ownCharts_[c].get();
+            }
         hf = hfWindow.get();
         lf = lfWindow.get();
         sbp = sbpWindow.get();
         windows = {std::move(hfWindow),
                    std::move(lfWindow),
                    std::move(sbpWindow),
-                   std::make_unique<CAttitudeSeriesDlg>(),
-                   std::make_unique<CDepthSeriesDlg>(),
+                   std::make_unique<CAttitudeSeriesDlg>(settings_, *charts_[0], *charts_[1]),
+                   std::make_unique<CDepthSeriesDlg>(settings_),
                    std::make_unique<CHeadingDlg>(),
-                   std::make_unique<CPositionDlg>(),
+                   std::make_unique<CPositionDlg>(settings_),
                    std::make_unique<CDataTableDlg>()};
     } catch (const std::bad_alloc&) {
         return false; // the ones made so far go with the locals

@@ -20,6 +20,7 @@ class CDialog;
 class CHeadingDlg;
 class CPositionDlg;
 class CSbpDisplayDlg;
+class CTimeSeriesGraph;
 class CWaterfallDlg;
 
 class CDisplayManager : public IDisplayRouting {
@@ -44,6 +45,9 @@ public:
     // from its template, sets the titles and restores the positions. False when they exist
     // already or one could not be made.
     bool CreateDisplays();
+    // The two strip charts of the attitude window, owned by the application so their histories
+    // outlive the window; given before CreateDisplays. Without them the manager uses its own.
+    void UseAttitudeCharts(CTimeSeriesGraph* first, CTimeSeriesGraph* second);
     bool IsCreated() const { return windows_[0] != nullptr; }
     // False for an index out of range or before CreateDisplays.
     bool ShowDisplay(int index);
@@ -83,6 +87,8 @@ private:
     CWaterfallDlg* hf_ = nullptr;
     CWaterfallDlg* lf_ = nullptr;
     CSbpDisplayDlg* sbp_ = nullptr;
+    std::unique_ptr<CTimeSeriesGraph> ownCharts_[2];
+    CTimeSeriesGraph* charts_[2] = {nullptr, nullptr};
     CAttitudeSeriesDlg* attitudes_ = nullptr;
     CDepthSeriesDlg* depth_ = nullptr;
     CHeadingDlg* heading_ = nullptr;

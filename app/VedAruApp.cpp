@@ -125,6 +125,7 @@ int CVedAruApp::Run() {
     // console's end ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
     CVedAruDlg console(settings_);
+    console.Displays().UseAttitudeCharts(&attitudeChart_, &rateChart_);
     console_ = &console;
     CStopSignals stopSignals([&console] { StopWhenUnblocked(&console); });
     console.DoModal();

@@ -2,6 +2,7 @@
 // The application object: owns the settings for the whole run and runs the console until "QUIT"
 // or a stop signal.
 
+#include "nav/TimeSeriesGraph.h"
 #include "settings/ConfigFile.h"
 
 class CVedAruDlg;
@@ -15,6 +16,8 @@ public:
     // The console while Run runs it, else null. Pages and dialogs are handed the console
     // directly; this is for whoever only has the application.
     CVedAruDlg* MainWindow() const { return console_; }
+    CTimeSeriesGraph& AttitudeChart() { return attitudeChart_; }
+    CTimeSeriesGraph& RateChart() { return rateChart_; }
 
     // Loads the settings (creating the file with its defaults on the first run), runs the console
     // until it has shut down and returns the process exit code. SIGTERM and SIGINT shut the
@@ -27,5 +30,9 @@ public:
 
 private:
     CConfigFile settings_;
+    // The attitude window's two strip charts, whose histories last the whole run: roll, pitch
+    // and their rates; the east, north and depth rates.
+    CTimeSeriesGraph attitudeChart_;
+    CTimeSeriesGraph rateChart_;
     CVedAruDlg* console_ = nullptr;
 };

@@ -1,14 +1,14 @@
 #pragma once
 // The data table: the latest values of twelve navigation quantities, each under its name.
-//
-// A shell: the window's own drawing comes later. For now it is created, shown, hidden, placed and
-// destroyed like the finished window and keeps what the data record router hands it, so routing
-// and lifecycle can be checked.
 
+#include "nav/NavReadouts.h"
 #include "nav/NavRecordLog.h"
 #include "platform/Dialog.h"
 
+#include <array>
 #include <cstdint>
+
+class CColorLabel;
 
 class CDataTableDlg : public CDialog {
     Q_OBJECT
@@ -17,10 +17,15 @@ public:
 
     explicit CDataTableDlg(QWidget* parent = nullptr);
 
-    // One Blue Fin navigation record from the router (views as in NavRecordLog).
+    // One Blue Fin navigation record (the block from payload offset 64).
     void UpdateNav(const std::uint8_t* navBlock);
 
     const NavRecordLog& Received() const { return received_; }
+    // Field i in the order of CNavReadouts::Names().
+    CColorLabel* Field(int i) const;
+
+protected:
+    void OnInitDialog() override;
 
 private:
     NavRecordLog received_;

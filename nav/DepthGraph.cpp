@@ -1,0 +1,215 @@
+#include "nav/DepthGraph.h"
+
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QFont ThinArial(int pixelHeight) {
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif, QFont::PreferQuality);
+    font.setPixelSize(pixelHeight);
+    font.setWeight(QFont::Thin);
+    return font;
+}
+
+// Altitudes only reach a label; still never a double beyond what a float holds.
+float ToFloat(double value) {
+    return std::isnan(value)
+               ? static_cast<float>(value)
+               : static_cast<float>(std::clamp(value, -CDepthGraph::kDepthLimit, CDepthGraph::kDepthLimit));
+}
+
+} // namespace
+
+CDepthGraph::CDepthGraph() : scaleFont_(ThinArial(14)), labelFont_(ThinArial(16)) {}
+
+CDepthGraph::~CDepthGraph() = default;
+
+bool CDepthGraph::Create(QWidget* host, int left, int top, int right, int bottom) {
+    if (host == nullptr)
+        return false;
+    host_ = host;
+    placement_ = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    const int w = right - left;
+    const int h = bottom - top;
+    picture_ = QImage(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+    vesselX_ = static_cast<int>(std::floor(w - 120.0));
+    top_ = 0;
+    bottom_ = h;
+    trail_.reserve(kHistory);
+    created_ = true;
+    Redraw();
+    return true;
+}
+
+void CDepthGraph::Resize(int left, int top, int right, int bottom) {
+    placement_ = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    const int w = right - left;
+    const int h = bottom - top;
+    vesselX_ = static_cast<int>(std::floor(w - 120.0));
+    bottom_ = top_ + h;
+    if (created_ && picture_.size() != QSize(std::max(1, w), std::max(1, h)))
+        picture_ = QImage(std::max(1, w), std::max(1, h), QImage::Format_RGB32);
+    Redraw();
+}
+
+void CDepthGraph::ReleaseResources() {
+    picture_ = QImage();
+    std::vector<QPoint>().swap(trail_);
+    created_ = false;
+}
+
+float CDepthGraph::History(std::size_t i) const {
+    if (i >= count_)
+        return 0.0f;
+    return ring_[(newest_ + kHistory - i) % kHistory];
+}
+
+void CDepthGraph::AddSample(double depth, double altitude) {
+    if (std::isnan(depth))
+        return;
+    depth = std::clamp(depth, -kDepthLimit, kDepthLimit);
+    newest_ = (newest_ + 1) % kHistory;
+    ring_[newest_] = static_cast<float>(depth);
+    count_ = std::min(count_ + 1, kHistory);
+    depth_ = static_cast<float>(depth);
+    altitude_ = ToFloat(altitude);
+    Page(depth);
+    Redraw();
+}
+
+void CDepthGraph::Page(double depth) {
+    const int h = placement_.height();
+    if (bottom_ < depth) {
+        top_ = static_cast<int>(depth); // toward zero
+        bottom_ = top_ + h;
+    } else if (top_ > depth) {
+        const int d = static_cast<int>(depth);
+        if (d - h < 0) {
+            top_ = 0;
+            bottom_ = h;
+        } else {
+            bottom_ = d;
+            top_ = d - h;
+        }
+    }
+}
+
+void CDepthGraph::SetBackgroundColour(COLORREF colour) {
+    background_ = colour;
+    Redraw();
+}
+void CDepthGraph::SetDepthAxisColour(COLORREF colour) {
+    axis_ = colour;
+    Redraw();
+}
+void CDepthGraph::SetHistoryLineColour(COLORREF colour) {
+    historyLine_ = colour;
+    Redraw();
+}
+void CDepthGraph::SetCrossLinesColour(COLORREF colour) {
+    crossLines_ = colour;
+    Redraw();
+}
+void CDepthGraph::SetTextColour(COLORREF colour) {
+    text_ = colour;
+    Redraw();
+}
+void CDepthGraph::SetVesselColour(COLORREF colour) {
+    if (colour != 0)
+        vessel_ = colour;
+    vesselFill_ = vessel_;
+    Redraw();
+}
+
+void CDepthGraph::Redraw() {
+    if (!created_ || picture_.isNull())
+        return;
+    if (host_ != nullptr && !host_->isVisible()) {
+        stale_ = true;
+        return;
+    }
+    const int w = picture_.width();
+    const int h = placement_.height();
+    picture_.fill(ToQColor(background_));
+    QPainter p(&picture_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+
+    // Depth scale.
+    p.setFont(scaleFont_);
+    const QFontMetrics scaleMetrics(scaleFont_, &picture_);
+    const QPen cross(ToQColor(crossLines_), 1, Qt::DotLine);
+    const QPen tick(ToQColor(axis_), 1);
+    bool seabed = false;
+    for (int i = 0; i < h; ++i) {
+        const long long d = static_cast<long long>(top_) + i;
+        if (d % 25 == 0) {
+            p.setPen(cross);
+            p.drawLine(15, i, placement_.right() + 1, i);
+            p.setPen(tick);
+            p.drawLine(0, i, 10, i);
+            const QString label = QString::number(d);
+            const QRect cell(15, i - 5, scaleMetrics.horizontalAdvance(label), scaleMetrics.height());
+            p.fillRect(cell, ToQColor(background_));
+            p.setPen(ToQColor(text_));
+            p.drawText(cell, Qt::AlignLeft | Qt::AlignTop, label);
+        }
+        if (static_cast<double>(d) >= kMaxDepth) {
+            p.fillRect(0, i, w, h, ToQColor(seabed_));
+            seabed = true;
+            break;
+        }
+    }
+    if (!seabed) {
+        p.setPen(QPen(ToQColor(axis_), 5, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(0, 0, 0, h);
+    }
+
+    // Vessel: a hull 36 pixels long pointing right, tail fins at the left end.
+    const int y = static_cast<int>(static_cast<double>(depth_) - top_);
+    const int x0 = vesselX_;
+    const QPoint hull[10] = {{x0, y},          {x0, y + 9},  {x0 + 3, y + 9},  {x0 + 6, y + 3},
+                             {x0 + 30, y + 6}, {x0 + 36, y}, {x0 + 30, y - 6}, {x0 + 6, y - 3},
+                             {x0 + 3, y - 9},  {x0, y - 9}};
+    p.setPen(QPen(ToQColor(vesselOutline_), 1));
+    p.setBrush(ToQColor(vesselFill_));
+    p.drawPolygon(hull, 10);
+    p.setBrush(Qt::NoBrush);
+    p.setFont(labelFont_);
+    const QFontMetrics labelMetrics(labelFont_, &picture_);
+    auto label = [&](int ly, const QString& text) {
+        const QRect cell(x0, ly, labelMetrics.horizontalAdvance(text), labelMetrics.height());
+        p.fillRect(cell, ToQColor(background_));
+        p.setPen(ToQColor(text_));
+        p.drawText(cell, Qt::AlignLeft | Qt::AlignTop, text);
+    };
+    label(y - 26, QString::asprintf("Depth = %.1f m", static_cast<double>(depth_)));
+    label(y + 9, QString::asprintf("Alt.    = %.1f m", static_cast<double>(altitude_)));
+
+    // Trail, newest at the vessel's tail.
+    trail_.clear();
+    if (count_ >= 2) {
+        for (std::size_t i = 0; i < count_; ++i) {
+            const float sample = History(i);
+            int ty = 0;
+            if (top_ > sample)
+                ty = 0;
+            else if (bottom_ < sample)
+                ty = h + 1;
+            else
+                ty = static_cast<int>(std::floor(sample)) - top_;
+            trail_.push_back(QPoint(vesselX_ - 2 * static_cast<int>(i), ty));
+        }
+        p.setPen(QPen(ToQColor(historyLine_), 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        p.drawPolyline(trail_.data(), static_cast<int>(trail_.size()));
+    }
+    p.end();
+    stale_ = false;
+    ++redraws_;
+    if (host_ != nullptr)
+        host_->update(placement_);
+}
