@@ -1,0 +1,169 @@
+// The depth side view: paging both ways, the trail and its rows, the seabed from 3000 m, the
+// vessel colour rule and values no picture can show.
+
+#include "NavTestSupport.h"
+#include "nav/DepthGraph.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using nav_test::CountOf;
+using nav_test::Host;
+using nav_test::Pixel;
+
+struct View {
+    View(int w = 300, int h = 200) : host(w, h) { graph.Create(&host.widget, 0, 0, w, h); }
+    Host host;
+    CDepthGraph graph;
+};
+
+TEST(DepthGraph, PagesDownAndUpAsTheVehicleLeavesTheView) {
+    struct Step {
+        double depth;
+        int top, bottom;
+        int vesselRow; // current depth - top depth, truncated
+    };
+    // A 200-pixel picture: one row per metre.
+    const Step steps[] = {
+        {10.0, 0, 200, 10},     // inside the first view
+        {200.0, 0, 200, 200},   // equal to the bottom depth: no page
+        {250.4, 250, 450, 0},   // page down: the vessel at the top edge
+        {449.9, 250, 450, 199}, // still inside
+        {100.0, 0, 200, 100},   // page up, back to the start
+        {900.7, 900, 1100, 0},  // page down again
+        {650.2, 450, 650, 200}, // page up: the vessel at the bottom edge
+        {-3.0, 0, 200, -3},     // above the surface: the view starts at 0 m
+    };
+    View v;
+    for (const Step& s : steps) {
+        v.graph.AddSample(s.depth, 12.0);
+        EXPECT_EQ(v.graph.TopDepth(), s.top) << s.depth;
+        EXPECT_EQ(v.graph.BottomDepth(), s.bottom) << s.depth;
+        EXPECT_EQ(static_cast<int>(v.graph.CurrentDepth() - static_cast<float>(v.graph.TopDepth())), s.vesselRow)
+            << s.depth;
+    }
+}
+
+TEST(DepthGraph, TheThousandAndFirstRecordDropsTheOldestDepth) {
+    View v;
+    for (int i = 0; i < 1001; ++i)
+        v.graph.AddSample(i * 0.1, 10.0);
+    ASSERT_EQ(v.graph.HistoryCount(), 1000u);
+    EXPECT_FLOAT_EQ(v.graph.History(0), 100.0f);
+    EXPECT_FLOAT_EQ(v.graph.History(999), 0.1f);
+    const auto& trail = v.graph.Trail();
+    ASSERT_EQ(trail.size(), 1000u);
+    EXPECT_EQ(v.graph.VesselX(), 300 - 120);
+    EXPECT_EQ(trail.front().x(), v.graph.VesselX());
+    EXPECT_EQ(trail.back().x(), v.graph.VesselX() - 1998);
+}
+
+TEST(DepthGraph, TrailPointsOutsideTheViewLieOnRowZeroOrJustBelowThePicture) {
+    View v; // 200 rows
+    v.graph.AddSample(300.0, 10); // pages to 300..500
+    v.graph.AddSample(10.0, 10);  // pages back to 0..200: 300 m is below
+    v.graph.AddSample(50.5, 10);
+    ASSERT_EQ(v.graph.Trail().size(), 3u);
+    EXPECT_EQ(v.graph.Trail()[0].y(), 50);
+    EXPECT_EQ(v.graph.Trail()[1].y(), 10);
+    EXPECT_EQ(v.graph.Trail()[2].y(), 201); // H + 1
+    v.graph.AddSample(700.0, 10); // 700..900: everything before is above
+    EXPECT_EQ(v.graph.Trail()[0].y(), 0);
+    EXPECT_EQ(v.graph.Trail()[1].y(), 0);
+    EXPECT_EQ(v.graph.Trail()[3].y(), 0);
+}
+
+TEST(DepthGraph, BelowThreeThousandMetresIsSeabedWithNoAxisLine) {
+    View v;
+    v.graph.AddSample(2990.0, 10); // view 2990..3190: rows from 10 on are seabed
+    const QImage& p = v.graph.Picture();
+    const COLORREF seabed = v.graph.SeabedColour();
+    EXPECT_EQ(Pixel(p, 100, 150), seabed);
+    EXPECT_EQ(Pixel(p, 2, 190), seabed);
+    EXPECT_NE(Pixel(p, 100, 5), seabed);
+    // No 5-pixel axis line at the left above the seabed.
+    EXPECT_EQ(Pixel(p, 1, 3), v.graph.BackgroundColour());
+    // A shallow view has it.
+    View shallow;
+    shallow.graph.AddSample(50.0, 10);
+    EXPECT_EQ(Pixel(shallow.graph.Picture(), 1, 3), shallow.graph.AxisColour());
+    EXPECT_EQ(CountOf(shallow.graph.Picture(), shallow.graph.Picture().rect(), seabed), 0);
+}
+
+TEST(DepthGraph, EmptyPictureShowsTheScaleAndTheVesselAtRowZero) {
+    View v;
+    const QImage& p = v.graph.Picture();
+    EXPECT_EQ(v.graph.TopDepth(), 0);
+    EXPECT_TRUE(v.graph.Trail().empty());
+    // The vessel's fill just right of its tail, on row 1 (its hull spans rows -9..9).
+    EXPECT_EQ(Pixel(p, v.graph.VesselX() + 15, 1), v.graph.VesselFill());
+    // Ticks of the 25 m cross lines in the axis colour; dotted lines in the cross line colour.
+    EXPECT_EQ(Pixel(p, 8, 25), v.graph.AxisColour());
+    EXPECT_GT(CountOf(p, QRect(40, 50, 100, 1), v.graph.CrossLinesColour()), 20);
+    EXPECT_LT(CountOf(p, QRect(40, 50, 100, 1), v.graph.CrossLinesColour()), 90);
+}
+
+TEST(DepthGraph, BlackNeverBecomesTheVesselColour) {
+    View v;
+    EXPECT_EQ(v.graph.VesselFill(), RGB(200, 100, 55));
+    v.graph.SetVesselColour(RGB(0, 0, 0)); // ignored, but the fill takes the vessel colour
+    EXPECT_EQ(v.graph.VesselColour(), RGB(199, 198, 130));
+    EXPECT_EQ(v.graph.VesselFill(), RGB(199, 198, 130));
+    v.graph.SetVesselColour(RGB(10, 20, 30));
+    v.graph.SetVesselColour(RGB(0, 0, 0));
+    EXPECT_EQ(v.graph.VesselFill(), RGB(10, 20, 30));
+    v.graph.AddSample(40.0, 10.0);
+    EXPECT_EQ(Pixel(v.graph.Picture(), v.graph.VesselX() + 15, 40), RGB(10, 20, 30));
+}
+
+TEST(DepthGraph, ResizeKeepsTheTopDepthAndMovesTheVessel) {
+    View v(300, 200);
+    v.graph.AddSample(250.0, 10); // 250..450
+    v.graph.Resize(0, 0, 500, 100);
+    EXPECT_EQ(v.graph.TopDepth(), 250);
+    EXPECT_EQ(v.graph.BottomDepth(), 350);
+    EXPECT_EQ(v.graph.VesselX(), 380);
+    EXPECT_EQ(v.graph.Picture().size(), QSize(500, 100));
+}
+
+TEST(DepthGraph, AHiddenHostCostsNoDrawing) {
+    View v;
+    v.host.widget.hide();
+    const std::uint64_t before = v.graph.Redraws();
+    for (int i = 0; i < 20; ++i)
+        v.graph.AddSample(i * 20.0, 10);
+    EXPECT_EQ(v.graph.Redraws(), before);
+    EXPECT_EQ(v.graph.HistoryCount(), 20u);
+    EXPECT_EQ(v.graph.TopDepth(), 220); // paging goes on: 220 m left the first view
+}
+
+TEST(DepthGraph, ValuesNoPictureCanShow) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    View v;
+    v.graph.AddSample(20.0, 10.0);
+    // NaN depth: skipped.
+    v.graph.AddSample(nan, 10.0);
+    EXPECT_EQ(v.graph.HistoryCount(), 1u);
+    EXPECT_EQ(v.graph.CurrentDepth(), 20.0f);
+    // Huge and infinite depths: held at the limit, deep in the seabed (or high in the air).
+    struct Case {
+        double depth;
+        int top;
+    };
+    const Case cases[] = {{1.0e30, 100000}, {inf, 100000}, {-inf, 0}, {-1.0e30, 0}, {1.0e30, 100000}};
+    for (const Case& c : cases) {
+        v.graph.AddSample(c.depth, 1.0e300);
+        EXPECT_EQ(v.graph.TopDepth(), c.top) << c.depth;
+        EXPECT_TRUE(std::isfinite(v.graph.CurrentAltitude()));
+    }
+    EXPECT_EQ(Pixel(v.graph.Picture(), 100, 100), v.graph.SeabedColour());
+    v.graph.AddSample(30.0, nan); // a NaN altitude only reaches its label
+    EXPECT_EQ(v.graph.TopDepth(), 0);
+    EXPECT_EQ(v.graph.Trail().size(), v.graph.HistoryCount());
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// The position list: the three coordinate formats against texts worked out by hand (and with a
+// calculator for the six-decimal ones), the time text, the row limit, newest on top, clearing.
+
+#include "NavTestSupport.h"
+#include "nav/PositionDlg.h"
+#include "nav/PositionFormat.h"
+#include "platform/ComboBox.h"
+#include "platform/ListCtrl.h"
+#include "settings/ConfigFile.h"
+#include "support/RecordingConsole.h"
+
+#include <QAbstractButton>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace {
+
+using nav_test::NavRecord;
+using F = CPositionFormat;
+
+TEST(PositionFormat, CoordinatesInTheThreeFormats) {
+    struct Case {
+        double radians;
+        const char* latDms;
+        const char* lonDms;
+        const char* decimal; // without the letter
+        char latLetter, lonLetter;
+        const char* radiansText;
+    };
+    const Case cases[] = {
+        {0.5, "28 : 38 : 52   N", "28 : 38 : 52   E", "28.647914", 'N', 'E', "0.500000"},
+        {-0.5, "28 : 38 : 52   S", "28 : 38 : 52   W", "28.647914", 'S', 'W', "-0.500000"},
+        {0.0, "0 : 00 : 00   N", "0 : 00 : 00   W", "0.000000", 'N', 'W', "0.000000"},
+        {-1e-9, "0 : 00 : 00   S", "0 : 00 : 00   W", "0.000000", 'S', 'W', "-0.000000"},
+        {1.5707963267948966, "90 : 00 : 00   N", "90 : 00 : 00   E", "90.000076", 'N', 'E', "1.570796"},
+        {-3.14159, "180 : 00 : 00   S", "180 : 00 : 00   W", "180.000000", 'S', 'W', "-3.141590"},
+        {1.0296, "58 : 59 : 30   N", "58 : 59 : 30   E", "58.991784", 'N', 'E', "1.029600"},
+        // 11 deg 59 min 59.9999 s: the seconds are never rounded up into the next degree.
+        {0.20943933284852004, "11 : 59 : 59   N", "11 : 59 : 59   E", "12.000000", 'N', 'E', "0.209439"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(F::Coordinate(c.radians, F::Latitude, F::DegreesMinutesSeconds), QString::fromLatin1(c.latDms));
+        EXPECT_EQ(F::Coordinate(c.radians, F::Longitude, F::DegreesMinutesSeconds), QString::fromLatin1(c.lonDms));
+        EXPECT_EQ(F::Coordinate(c.radians, F::Latitude, F::DecimalDegrees),
+                  QString::fromLatin1(c.decimal) + QStringLiteral("  ") + QChar::fromLatin1(c.latLetter));
+        EXPECT_EQ(F::Coordinate(c.radians, F::Longitude, F::DecimalDegrees),
+                  QString::fromLatin1(c.decimal) + QStringLiteral("  ") + QChar::fromLatin1(c.lonLetter));
+        EXPECT_EQ(F::Coordinate(c.radians, F::Latitude, F::Radians), QString::fromLatin1(c.radiansText));
+    }
+    EXPECT_EQ(F::Coordinate(0.5, F::Latitude, 3), QString());
+}
+
+TEST(PositionFormat, ValuesWithoutWholeDegreesGiveEmptyDegreeTexts) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double v : {nan, inf, -inf, 1.0e30, -1.0e9}) {
+        EXPECT_EQ(F::Coordinate(v, F::Latitude, F::DegreesMinutesSeconds), QString()) << v;
+        EXPECT_EQ(F::Coordinate(v, F::Longitude, F::DecimalDegrees), QString()) << v;
+    }
+    // Radians are written as they stand.
+    EXPECT_EQ(F::Coordinate(inf, F::Latitude, F::Radians), QStringLiteral("inf"));
+    EXPECT_EQ(F::Coordinate(-1.0e9, F::Latitude, F::Radians), QStringLiteral("-1000000000.000000"));
+}
+
+TEST(PositionFormat, TimeText) {
+    EXPECT_EQ(F::Time(2003, 45, 12, 5, 7.25f), QStringLiteral("2003 45days 12:05:07.250"));
+    EXPECT_EQ(F::Time(2026, 352, 3, 0, 0.0f), QStringLiteral("2026 352days  3:00:00.000"));
+    EXPECT_EQ(F::Time(2026, 1, 23, 59, 59.5f), QStringLiteral("2026 1days 23:59:59.500"));
+    // Milliseconds keep their leading zero: 7.0625 s is 7 s and 62 ms.
+    EXPECT_EQ(F::Time(2026, 1, 0, 0, 7.0625f), QStringLiteral("2026 1days  0:00:07.062"));
+    EXPECT_EQ(F::Time(2026, 1, 0, 0, std::numeric_limits<float>::quiet_NaN()),
+              QStringLiteral("2026 1days  0:00:00.000"));
+    EXPECT_EQ(F::Time(2026, 1, 0, 0, -std::numeric_limits<float>::infinity()),
+              QStringLiteral("2026 1days  0:00:00.000"));
+}
+
+class PositionListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(files_.Settings().Load());
+        window_ = std::make_unique<CPositionDlg>(files_.Settings());
+        ASSERT_TRUE(window_->Create());
+    }
+    void Feed(double lat, double lon, float seconds = 1.5f) {
+        NavRecord r;
+        r.SetTime<std::uint16_t>(navfields::kYear, 2026)
+            .SetTime<std::uint16_t>(navfields::kDay, 352)
+            .SetTime<std::uint8_t>(navfields::kHours, 21)
+            .SetTime<std::uint8_t>(navfields::kMinutes, 4)
+            .SetTime<float>(navfields::kSeconds, seconds)
+            .Set<double>(navfields::kLatitude, lat)
+            .Set<double>(navfields::kLongitude, lon);
+        window_->UpdateNav(r.Time(), r.Nav());
+    }
+    CListCtrl& List() { return *window_->List(); }
+    CComboBox& Format() { return *window_->Item<CComboBox>(1051); }
+
+    test_support::TempSettings files_;
+    std::unique_ptr<CPositionDlg> window_;
+};
+
+TEST_F(PositionListTest, ColumnsColoursAndTheStoredFormat) {
+    ASSERT_EQ(List().GetColumnCount(), 3);
+    EXPECT_EQ(List().GetColumnTitle(0), QStringLiteral("Time"));
+    EXPECT_EQ(List().GetColumnTitle(1), QStringLiteral("Latitude"));
+    EXPECT_EQ(List().GetColumnTitle(2), QStringLiteral("Longitude"));
+    EXPECT_EQ(List().GetColumnWidth(0), 75);
+    EXPECT_EQ(List().GetColumnWidth(1), 125);
+    EXPECT_EQ(List().GetBkColor(), RGB(0, 25, 0));
+    EXPECT_EQ(List().GetTextColor(), RGB(0, 245, 55));
+    EXPECT_EQ(Format().GetCurSel(), 0);
+    EXPECT_EQ(Format().GetLBText(1), QStringLiteral("Degrees.Minutes (decimal)"));
+}
+
+TEST_F(PositionListTest, NewestOnTopAndTheFiftyFirstRecordStartsAfresh) {
+    for (int i = 0; i < 50; ++i)
+        Feed(0.5, -0.5, static_cast<float>(i));
+    ASSERT_EQ(List().GetItemCount(), 50);
+    EXPECT_EQ(List().GetItemText(0, 0), QStringLiteral("2026 352days 21:04:49.000"));
+    EXPECT_EQ(List().GetItemText(49, 0), QStringLiteral("2026 352days 21:04:00.000"));
+    EXPECT_EQ(List().GetItemText(0, 1), QStringLiteral("28 : 38 : 52   N"));
+    EXPECT_EQ(List().GetItemText(0, 2), QStringLiteral("28 : 38 : 52   W"));
+    Feed(0.5, -0.5, 50.0f);
+    ASSERT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(List().GetItemText(0, 0), QStringLiteral("2026 352days 21:04:50.000"));
+}
+
+TEST_F(PositionListTest, AFormatChangeLeavesEarlierRowsAndIsKeptInTheSettingsRecord) {
+    Feed(0.5, -0.5);
+    Format().SetCurSel(2);
+    emit Format().activated(2);
+    EXPECT_EQ(files_.Settings().Record().positionFormat, 2u);
+    Feed(0.5, -0.5);
+    EXPECT_EQ(List().GetItemText(0, 1), QStringLiteral("0.500000"));
+    EXPECT_EQ(List().GetItemText(0, 2), QStringLiteral("-0.500000"));
+    EXPECT_EQ(List().GetItemText(1, 1), QStringLiteral("28 : 38 : 52   N"));
+    // The window writes no file itself.
+    EXPECT_EQ(files_.OnDisk().positionFormat, 0u);
+    // No format chosen: the coordinate cells stay empty.
+    Format().SetCurSel(-1);
+    Feed(0.5, -0.5);
+    EXPECT_EQ(List().GetItemText(0, 1), QString());
+}
+
+TEST_F(PositionListTest, ClearAllEmptiesTheList) {
+    Feed(0.1, 0.2);
+    Feed(0.1, 0.2);
+    auto* clear = qobject_cast<QAbstractButton*>(window_->GetDlgItem(1052));
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(clear->text(), QStringLiteral("CLEAR ALL"));
+    clear->click();
+    EXPECT_EQ(List().GetItemCount(), 0);
+}
+
+TEST_F(PositionListTest, NonFinitePositionsAndTimesStillMakeARow) {
+    Feed(std::numeric_limits<double>::quiet_NaN(), 1.0e300, std::numeric_limits<float>::infinity());
+    ASSERT_EQ(List().GetItemCount(), 1);
+    EXPECT_EQ(List().GetItemText(0, 0), QStringLiteral("2026 352days 21:04:00.000"));
+    EXPECT_EQ(List().GetItemText(0, 1), QString());
+    EXPECT_EQ(List().GetItemText(0, 2), QString());
+}
+
+} // namespace
