@@ -39,15 +39,16 @@ TEST(DataTable, EmptyUntilTheFirstRecordThenEveryValueInItsFormat) {
     // Hand-worked: 0.01 x 57.2958 = 0.57; -0.1 x 57.2958 = -5.73; 0.02 x 57.2958 = 1.15;
     // 2 x 57.2958 = 114.59. Depth and altitude from their 64-bit fields without loss.
     const QString expected[CNavReadouts::kCount] = {
-        "0.01 d",        "0.57 d/s",   "-2.50 d", "-5.73 d/s",  "1.50 d",     "1.15 d/s",
-        "12345678.13 m", "1000000000000000.00 m", "2.05 m/s", "-0.30 m/s", "114.59 m/s", "-57.30 m/s"};
+        "0.01 d",   "0.57 d/s",  "-2.50 d",       "-5.73 d/s",
+        "1.50 d",   "1.15 d/s",  "12345678.13 m", "1000000000000000.00 m",
+        "2.05 m/s", "-0.30 m/s", "114.59 m/s",    "-57.30 m/s"};
     for (int i = 0; i < CNavReadouts::kCount; ++i)
         EXPECT_EQ(window.Field(i)->GetWindowText(), expected[i]) << CNavReadouts::Names()[i].toStdString();
 }
 
 TEST(DataTable, NamesInTheirOrderAndPlaces) {
-    const QStringList names = {"Roll",  "Roll Rate", "Pitch",    "Pitch Rate", "Heading",    "Heading Rate",
-                               "Depth", "Altitude",  "Speed",    "Depth Rate", "Accel East", "Accel North"};
+    const QStringList names = {"Roll",  "Roll Rate", "Pitch", "Pitch Rate", "Heading",    "Heading Rate",
+                               "Depth", "Altitude",  "Speed", "Depth Rate", "Accel East", "Accel North"};
     for (int i = 0; i < CNavReadouts::kCount; ++i)
         EXPECT_EQ(CNavReadouts::Names()[i], names[i]);
     // Each name sits above its value field, the left column at x 15, the right at x 86.

@@ -1,11 +1,11 @@
 // The depth side view: paging both ways, the trail and its rows, the seabed from 3000 m, the
 // vessel colour rule and values no picture can show.
 
-#include "NavTestSupport.h"
 #include "nav/DepthGraph.h"
+#include "NavTestSupport.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -42,7 +42,8 @@ TEST(DepthGraph, PagesDownAndUpAsTheVehicleLeavesTheView) {
         v.graph.AddSample(s.depth, 12.0);
         EXPECT_EQ(v.graph.TopDepth(), s.top) << s.depth;
         EXPECT_EQ(v.graph.BottomDepth(), s.bottom) << s.depth;
-        EXPECT_EQ(static_cast<int>(v.graph.CurrentDepth() - static_cast<float>(v.graph.TopDepth())), s.vesselRow)
+        EXPECT_EQ(static_cast<int>(v.graph.CurrentDepth() - static_cast<float>(v.graph.TopDepth())),
+                  s.vesselRow)
             << s.depth;
     }
 }
@@ -62,7 +63,7 @@ TEST(DepthGraph, TheThousandAndFirstRecordDropsTheOldestDepth) {
 }
 
 TEST(DepthGraph, TrailPointsOutsideTheViewLieOnRowZeroOrJustBelowThePicture) {
-    View v; // 200 rows
+    View v;                       // 200 rows
     v.graph.AddSample(300.0, 10); // pages to 300..500
     v.graph.AddSample(10.0, 10);  // pages back to 0..200: 300 m is below
     v.graph.AddSample(50.5, 10);
@@ -70,7 +71,7 @@ TEST(DepthGraph, TrailPointsOutsideTheViewLieOnRowZeroOrJustBelowThePicture) {
     EXPECT_EQ(v.graph.Trail()[0].y(), 50);
     EXPECT_EQ(v.graph.Trail()[1].y(), 10);
     EXPECT_EQ(v.graph.Trail()[2].y(), 201); // H + 1
-    v.graph.AddSample(700.0, 10); // 700..900: everything before is above
+    v.graph.AddSample(700.0, 10);           // 700..900: everything before is above
     EXPECT_EQ(v.graph.Trail()[0].y(), 0);
     EXPECT_EQ(v.graph.Trail()[1].y(), 0);
     EXPECT_EQ(v.graph.Trail()[3].y(), 0);

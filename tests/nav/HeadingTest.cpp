@@ -6,8 +6,8 @@
 #include "nav/HeadingDial.h"
 #include "nav/HeadingDlg.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -21,8 +21,8 @@ TEST(HeadingDial, TheCentreColumnIsTheHeadingAcrossNorth) {
         int width, heading;
         int pixelsPerDegree; // whole part of (width + 60) / 45, at least 2
     };
-    const Case cases[] = {{321, 0, 8}, {321, 1, 8}, {321, 359, 8}, {321, 57, 8},
-                          {321, 360, 8}, {321, -1, 8}, {10, 0, 2}, {1000, 180, 23}};
+    const Case cases[] = {{321, 0, 8},   {321, 1, 8},  {321, 359, 8}, {321, 57, 8},
+                          {321, 360, 8}, {321, -1, 8}, {10, 0, 2},    {1000, 180, 23}};
     for (const Case& c : cases) {
         const CHeadingDial::Layout l = CHeadingDial::LayoutFor(c.width, c.heading);
         EXPECT_EQ(l.pixelsPerDegree, c.pixelsPerDegree) << c.width;

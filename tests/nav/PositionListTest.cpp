@@ -39,8 +39,10 @@ TEST(PositionFormat, CoordinatesInTheThreeFormats) {
         {0.20943933284852004, "11 : 59 : 59   N", "11 : 59 : 59   E", "12.000000", 'N', 'E', "0.209439"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(F::Coordinate(c.radians, F::Latitude, F::DegreesMinutesSeconds), QString::fromLatin1(c.latDms));
-        EXPECT_EQ(F::Coordinate(c.radians, F::Longitude, F::DegreesMinutesSeconds), QString::fromLatin1(c.lonDms));
+        EXPECT_EQ(F::Coordinate(c.radians, F::Latitude, F::DegreesMinutesSeconds),
+                  QString::fromLatin1(c.latDms));
+        EXPECT_EQ(F::Coordinate(c.radians, F::Longitude, F::DegreesMinutesSeconds),
+                  QString::fromLatin1(c.lonDms));
         EXPECT_EQ(F::Coordinate(c.radians, F::Latitude, F::DecimalDegrees),
                   QString::fromLatin1(c.decimal) + QStringLiteral("  ") + QChar::fromLatin1(c.latLetter));
         EXPECT_EQ(F::Coordinate(c.radians, F::Longitude, F::DecimalDegrees),

@@ -1,13 +1,13 @@
 // The strip-chart engine on pixels: the row of a value, the band a scale stretches, pacing,
 // history limits, hidden series and the empty picture.
 
-#include "NavTestSupport.h"
 #include "nav/TimeSeriesGraph.h"
+#include "NavTestSupport.h"
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -42,9 +42,8 @@ TEST(TimeSeriesGraph, ValueRowsTruncateTowardZero) {
         int row;
     };
     // Two rows per unit; +1 lies 4 rows above zero, -1 3 rows below.
-    const Case cases[] = {{0.0f, 361},  {0.99f, 361},  {-0.5f, 361},  {1.0f, 357},   {-1.0f, 364},
-                          {1.9f, 357},  {-1.9f, 364},  {2.0f, 355},   {-2.0f, 366},  {180.0f, -1},
-                          {-180.0f, 722}};
+    const Case cases[] = {{0.0f, 361},  {0.99f, 361}, {-0.5f, 361}, {1.0f, 357},  {-1.0f, 364},  {1.9f, 357},
+                          {-1.9f, 364}, {2.0f, 355},  {-2.0f, 366}, {180.0f, -1}, {-180.0f, 722}};
     for (const Case& c : cases) {
         EXPECT_EQ(CTimeSeriesGraph::RowOf(c.value), c.row) << c.value;
         // And on the canvas: a flat series of that value draws its 2-pixel line on that row.
