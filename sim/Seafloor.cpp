@@ -34,7 +34,7 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 // Mean backscatter of each sediment, in the sonar models' units.
 constexpr double kReflectSand = 0.55;
 constexpr double kReflectMud = 0.2;
-constexpr double kReflectGravel = 0.85;
+constexpr double kReflectGravel = 0.7;
 constexpr double kReflectRock = 0.9;
 
 double Smoothstep(double edge0, double edge1, double x) {
@@ -128,7 +128,8 @@ SeabedKind CSeafloor::KindAt(double north, double east) const {
     const double waves = FractalNoise(seed_ + kSaltSandWave, north / 300.0, east / 300.0, 2);
     kind.sandWaveHeight = sand * 0.45 * Smoothstep(0.5, 0.62, waves);
     kind.sandWaveWander = 7.0 * ValueNoise(seed_ + kSaltSandWave + 1, north / 45.0, east / 45.0);
-    kind.tone = 0.8 + 0.4 * FractalNoise(seed_ + kSaltFine + 1, north / 14.0, east / 14.0, 2);
+    kind.tone = (0.78 + 0.44 * FractalNoise(seed_ + kSaltFine + 1, north / 14.0, east / 14.0, 2)) *
+                (0.8 + 0.4 * FractalNoise(seed_ + kSaltFine + 2, north / 70.0, east / 70.0, 2));
     return kind;
 }
 
@@ -179,12 +180,12 @@ SeabedPoint CSeafloor::Surface(double north, double east, const SeabedKind& kind
     if (kind.gravel > 0) {
         // Gravel and shell: bright and grainy, with no ripples.
         value += kind.gravel * kReflectGravel *
-                 (0.7 + 0.6 * ValueNoise(seed_ + kSaltGravel + 3, north / 0.35, east / 0.35));
+                 (0.75 + 0.5 * ValueNoise(seed_ + kSaltGravel + 3, north / 0.35, east / 0.35));
     }
     if (kind.rock > 0) {
         // Blocky, high-contrast outcrop, its blocks standing up to a metre.
         const double f = FractalNoise(seed_ + kSaltRock, north / 3.5, east / 3.5, 3);
-        value += kind.rock * (0.3 + 2.2 * f * f);
+        value += kind.rock * (0.45 + 1.6 * f * f);
         p.height += kind.rock * 0.9 * f * f;
     }
     const double fine = 0.86 + 0.28 * ValueNoise(seed_ + kSaltFine, north / 0.8, east / 0.8);

@@ -38,7 +38,7 @@ constexpr double kShadowLeak = 0.04;
 constexpr double kShadowSoftness = 0.03;
 // The speckle's part that belongs to the spot on the seabed and runs on from ping to ping; the
 // rest is fresh on every ping.
-constexpr double kTiedSpeckle = 0.72;
+constexpr double kTiedSpeckle = 0.88;
 // Smallest along-track cell of the speckle: the transducer's length.
 constexpr double kMinSpeckleCell = 0.1;
 constexpr double kSpeckleBandStep = 1.25;
@@ -357,7 +357,10 @@ void CSideScanModel::BuildGround(const VehicleState& v, double un, double ue, do
         const double fr = fj - static_cast<double>(k);
         const ProfilePoint& a = profile_[k];
         const ProfilePoint& b = profile_[k + 1];
-        const SeabedKind kind = Blend(a.kind, b.kind, fr);
+        SeabedKind kind = Blend(a.kind, b.kind, fr);
+        // Ripples blur out where the beam's footprint along track grows past their wavelength.
+        const double footprint = spec_.beamWidth * y / 0.6;
+        kind.rippleHeight /= 1.0 + footprint * footprint;
         const SeabedPoint sp = seafloor_.Surface(v.north + y * un, v.east + y * ue, kind, marks_);
         GroundPoint& q = ground_[j];
         q.drop = std::max(a.depth + (b.depth - a.depth) * fr - v.depth, 0.3);
@@ -672,10 +675,10 @@ void CSubBottomModel::Ping(std::uint64_t ping, const VehicleState& v, std::uint8
     const double standing = objects_.empty() ? 0.0 : CSeafloor::ObjectHeight(objects_, v.north, v.east);
     const double h = std::max(v.altitude - standing, 0.5);
     const SeabedKind kind = seafloor_.KindAt(v.north, v.east);
-    const double sand = std::max(0.0, 1.0 - kind.rock - kind.mud);
+    const double sand = std::max(0.0, 1.0 - kind.rock - kind.mud - kind.gravel);
     // Hard ground reflects more and lets less through.
-    double reflection = 0.7 * sand + 0.45 * kind.mud + 1.0 * kind.rock;
-    double attenuation = 0.12 * sand + 0.05 * kind.mud + 0.9 * kind.rock;
+    double reflection = 0.7 * sand + 0.45 * kind.mud + 0.85 * kind.gravel + 1.0 * kind.rock;
+    double attenuation = 0.12 * sand + 0.05 * kind.mud + 0.3 * kind.gravel + 0.9 * kind.rock;
     if (standing > 0.05) {
         reflection = 1.1;
         attenuation = 2.0;

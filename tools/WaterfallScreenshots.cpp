@@ -12,17 +12,17 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_waterfall_screenshots docs/screenshots
 
-#include "settings/ConfigFile.h"
+#include "SaveImage.h"
 #include "imagery/DataScaler.h"
 #include "imagery/SbpDisplayDlg.h"
 #include "imagery/WaterfallDlg.h"
 #include "link/DataRecordRouter.h"
 #include "resources/WindowMessages.h"
 #include "ruskel/ZorvEncode.h"
+#include "settings/ConfigFile.h"
 #include "sim/Seafloor.h"
 #include "sim/SonarModels.h"
 #include "sim/SurveyTrack.h"
-#include "SaveImage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -263,9 +263,9 @@ int main(int argc, char** argv) {
     CConfigFile settings(scratch.path().toStdString() + "/");
     settings.Load();
 
-    // 37 s of the first line for the side scans: the boulders, then the wrecks pass through the
+    // 37 s of the first line for the side scans: the boulders, then the wreck passes through the
     // swaths; 70 s for the profiler, which crosses the buried pipe half-way.
-    const Survey survey = Record(5, 42, 30, 100);
+    const Survey survey = Record(12, 49, 30, 100);
     std::printf("%zu high-frequency, %zu low-frequency and %zu profiler lines\n", survey.highFrequency.size(),
                 survey.lowFrequency.size(), survey.subBottom.size());
 
@@ -273,14 +273,14 @@ int main(int argc, char** argv) {
     {
         CWaterfallDlg hf(settings);
         hf.SetKind(CWaterfallDlg::KIND_HIGH_FREQUENCY);
-        SetUp(hf, QRect(0, 0, 640, 560), {"Rust", "Mean", 5, 10}, true);
+        SetUp(hf, QRect(0, 0, 640, 560), {"Rust", "Mean", 5, 5}, true);
         ok &= Save(Titled(Shot(hf, survey.highFrequency), Caption(kSonarChannelHighFrequency, 75)), folder,
                    "waterfall-hf.png");
     }
     {
         CWaterfallDlg lf(settings);
         lf.SetKind(CWaterfallDlg::KIND_LOW_FREQUENCY);
-        SetUp(lf, QRect(0, 0, 640, 560), {"Greyscale", "Mean", 5, 25}, true);
+        SetUp(lf, QRect(0, 0, 640, 560), {"Greyscale", "Mean", 0, 10}, true);
         ok &= Save(Titled(Shot(lf, survey.lowFrequency), Caption(kSonarChannelLowFrequency, 150)), folder,
                    "waterfall-lf.png");
     }
