@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (!read && (state.flag != 7 || state.fileName != "untouched"))
         std::abort();
-    if (state.fileName.size() > size)
+    if (read && state.fileName.size() > size)
         std::abort();
     return 0;
 }

@@ -44,6 +44,79 @@ std::string Request(int clientIndex, std::uint32_t requestId, std::string_view w
 
 } // namespace alarmtext
 
+namespace {
+
+struct TourStep {
+    int code;
+    std::string text; // "%r" is replaced by a number that grows every round
+};
+
+const std::vector<TourStep>& Tour() {
+    static const std::vector<TourStep> steps = [] {
+        std::vector<TourStep> t = {
+            {kGeneral, alarmtext::General("PLC data disk more than 90 percent full")},
+            {kNoData, alarmtext::Sensor(1, "No data from sensor for 3 s")},
+            {kNoData, "No data from any sensor"},
+            {kDroppedPings, "2,%r,0"},
+            {kDroppedPings, "1,%r,%e"},
+            {kDroppedPings, "0,%r"},
+            {kDroppedPings, "0"},
+        };
+        static constexpr const char* kCauses[] = {"Unexpected reset", "Transceiver self-test failed",
+                                                  "Service interval exceeded", "Electronics temperature 58 C",
+                                                  "Housing humidity 71 percent"};
+        for (int cause = 0; cause < 5; ++cause)
+            t.push_back({kSensorFault, alarmtext::Fault(cause, cause, 400 + cause, kCauses[cause])});
+        t.push_back({kSensorFault, alarmtext::Fault(1, 7, 499, "Cause not in the table")});
+        t.push_back({kSensorFault, "1,Service due"});
+        for (int code : {kChecksum, kNotResponding, kClockDrift, kBufferOverflow, kConfigMismatch,
+                         kLoggingFault, kSensorRestarted})
+            t.push_back({code, alarmtext::Sensor(code % 6, "Tour event, code " + std::to_string(code))});
+        t.push_back({kChecksum, "Checksum errors, sensor not named"});
+        t.push_back(
+            {kClientSlow, alarmtext::ClientIndex(kSensorNone, 2, "Console too slow: data records dropped")});
+        t.push_back({kClientSlow, "Console too slow"});
+        t.push_back(
+            {kSubscriptionRefused, alarmtext::ClientId(4, 7, "Subscription refused: no such stream")});
+        t.push_back({kRequestRefused, alarmtext::Request(1, 4711, "SetRange refused: range 5 to 1000 m")});
+        t.push_back({kRequestRefused, "Request refused"});
+        t.push_back({16, "5,A code the console does not know"});
+        t.push_back({kHealthPassed, alarmtext::HealthPassed()});
+        return t;
+    }();
+    return steps;
+}
+
+} // namespace
+
+std::size_t AlarmTourLength() {
+    std::size_t n = 0;
+    for (const TourStep& s : Tour())
+        n += s.code == kHealthPassed ? 1 : 2;
+    return n;
+}
+
+AlarmChange AlarmTourMessage(std::uint64_t k) {
+    const std::uint64_t round = k / AlarmTourLength();
+    std::uint64_t at = k % AlarmTourLength();
+    for (const TourStep& s : Tour()) {
+        const std::uint64_t messages = s.code == kHealthPassed ? 1 : 2;
+        if (at >= messages) {
+            at -= messages;
+            continue;
+        }
+        std::string text = s.text;
+        const std::string start = std::to_string(1000 + round * 20);
+        if (const auto r = text.find("%r"); r != std::string::npos)
+            text.replace(r, 2, start);
+        if (const auto e = text.find("%e"); e != std::string::npos)
+            text.replace(e, 2, std::to_string(1000 + round * 20 + 12));
+        // A passed health check is a message of mode 0; every other step stands, then clears.
+        return {s.code, s.code != kHealthPassed && at == 0, text};
+    }
+    return {};
+}
+
 CAlarmBoard::CAlarmBoard(std::uint64_t seed, double meanInterval)
     : meanInterval_(meanInterval), rng_(Hash(seed, 0xA1A2Aull)) {
     std::fill(std::begin(enabled_), std::end(enabled_), true);

@@ -69,6 +69,16 @@ struct AlarmChange {
     std::string text;
 };
 
+// The alarm tour: every event the console must show, in a fixed cycle, as the storm option sends
+// it. Each code 1 to 14 with its fields and, where it has fields, without them; dropped-ping
+// ranges, a single dropped ping and one without its end; code 4 with each cause and one outside
+// the table; a code the console does not know (16); code 0 as a passed health check. Every
+// alarm is raised and, as the next message, cleared with the same text. Code 15 is left out: it
+// closes the console's link. Message k of the endless cycle; the dropped-ping numbers grow from
+// one round to the next.
+AlarmChange AlarmTourMessage(std::uint64_t k);
+std::size_t AlarmTourLength();
+
 class CAlarmBoard {
 public:
     // meanInterval: mean seconds between spontaneous faults, 0 for none.

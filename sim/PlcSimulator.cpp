@@ -186,6 +186,9 @@ struct CPlcSimulator::Impl {
     void AnnounceLocked(const AlarmChange& change, Client* only = nullptr);
     void BroadcastLocked(const std::vector<std::uint8_t>& status, const Client* except = nullptr);
     void HealthChecksLocked(Clock::time_point now);
+    // The alarm tour at the storm option's rate, paced from the start.
+    void AlarmStormLocked(Clock::time_point now);
+    std::uint64_t stormSent = 0;
     void SlowClientsLocked(Clock::time_point now);
     void LoggingFailedLocked(const std::string& why);
     std::vector<std::uint8_t> StatusLocked(tagEMESSAGETYPE type, int mode, int value, std::string_view text,
@@ -463,6 +466,27 @@ void CPlcSimulator::Impl::StreamMain(int stream) {
         // Pinging may have been switched off meanwhile: nothing of it follows that answer.
         if (needed && s.epoch == epoch && !stopping) {
             DistributeLocked(stream, record, payloadSize, time);
+        }
+    }
+}
+
+void CPlcSimulator::Impl::AlarmStormLocked(Clock::time_point now) {
+    if (options.alarmStorm <= 0) {
+        return;
+    }
+    const double due = std::chrono::duration<double>(now - simStart).count() * options.alarmStorm;
+    // After a stall the storm carries on at its rate rather than catching up in one burst.
+    if (due > static_cast<double>(stormSent) + options.alarmStorm) {
+        stormSent = static_cast<std::uint64_t>(due - options.alarmStorm);
+    }
+    while (static_cast<double>(stormSent) < due) {
+        const AlarmChange m = AlarmTourMessage(stormSent++);
+        if (m.code == kHealthPassed) {
+            if (board.IsEnabled(kHealthPassed)) {
+                BroadcastLocked(StatusLocked(EMESSAGE_EVENT, EMODE_CLEARED, kHealthPassed, m.text));
+            }
+        } else if (m.standing ? board.Raise(m.code, kSensorNone, m.text) : board.Clear(m.code, m.text)) {
+            AnnounceLocked(m);
         }
     }
 }
@@ -947,6 +971,7 @@ void CPlcSimulator::Impl::ServiceMain() {
         for (const auto& c : changes) {
             AnnounceLocked(c);
         }
+        AlarmStormLocked(now);
         HealthChecksLocked(now);
         SlowClientsLocked(now);
         if (now - lastFlush > std::chrono::seconds(1)) {
@@ -954,7 +979,7 @@ void CPlcSimulator::Impl::ServiceMain() {
             lastFlush = now;
         }
 
-        auto next = now + milliseconds(100);
+        auto next = now + milliseconds(options.alarmStorm > 0 ? 5 : 100);
         for (const auto& c : clients) {
             if (c->healthOn) {
                 next = std::min(next, c->healthNext);

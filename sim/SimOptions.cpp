@@ -58,6 +58,8 @@ std::string HelpText() {
            "  --lf-range M        low-frequency side-scan range at start, metres (default 150)\n"
            "  --sbp-range M       sub-bottom profiler range at start, metres (default 40)\n"
            "  --alarm-interval S  mean seconds between spontaneous faults (default 90; 0: none)\n"
+           "  --alarm-storm N     N messages a second of the alarm tour: every event code and case,\n"
+           "                      raised and cleared (0.5 for a slow look, 1000 for load tests)\n"
            "  --name TEXT         the PLC's name in the handshake\n"
            "  --verbose           log every request\n"
            "  --quiet             log nothing but errors\n"
@@ -168,6 +170,8 @@ ParseResult ParseOptions(int argc, const char* const* argv, SimOptions& o, std::
             r = number(5, 300, o.sbpRange);
         } else if (arg == "--alarm-interval") {
             r = number(0, 1e6, o.alarmInterval);
+        } else if (arg == "--alarm-storm") {
+            r = number(0, 100000, o.alarmStorm);
         } else if (arg == "--name") {
             r = text(o.plcName);
         } else if (arg == "--verbose") {

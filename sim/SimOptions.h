@@ -20,6 +20,7 @@ struct SimOptions {
     double lfRange = 150;
     double sbpRange = 40;
     double alarmInterval = 90; // mean seconds between spontaneous faults; 0: none
+    double alarmStorm = 0;     // alarm tour messages a second to every console, for load tests; 0: none
     std::string plcName = "Vesk PLC simulator";
     bool verbose = false;
     bool quiet = false;

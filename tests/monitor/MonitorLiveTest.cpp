@@ -27,7 +27,12 @@ class MonitorLiveTest : public console_test::ConsoleTest {
 protected:
     void SetUp() override {
         ConsoleTest::SetUp();
+        StartSim(0);
+    }
+    void StartSim(double storm) {
+        sim_.reset();
         vesksim::SimOptions options;
+        options.alarmStorm = storm;
         options.port = 0;
         options.dataRoot = folder_ + "plc-data";
         options.samples = 64;
@@ -41,6 +46,12 @@ protected:
     void TearDown() override {
         console_.reset();
         sim_.reset();
+    }
+    int CountOfCode(int code) {
+        int n = 0;
+        for (std::size_t i = 0; i < Alarms().History().Size(); ++i)
+            n += Alarms().History().Entry(i).code == code ? 1 : 0;
+        return n;
     }
 
     void Connect() {
@@ -181,6 +192,30 @@ TEST_F(MonitorLiveTest, RefreshFillsEveryReportViewAndRecordShowsTheFileBeingWri
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(ReportList().GetItemText(0, 1).toStdString(), path.substr(path.find_last_of('/') + 1));
     EXPECT_EQ(Console().GetWindowText(), CVedAruDlg::kRecordingTitle);
+}
+
+TEST_F(MonitorLiveTest, TheAlarmTourShowsEveryCodeAndADisabledCodeStopsComing) {
+    StartSim(2000);
+    StartConsole();
+    Connect();
+    ASSERT_TRUE(WaitFor([&] {
+        for (int code : {0, 1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 16})
+            if (CountOfCode(code) < 2)
+                return false;
+        return true;
+    }));
+    // Every alarm of the tour is cleared by the message after it.
+    ASSERT_TRUE(WaitFor([&] {
+        const AlarmEntry& newest = Alarms().History().Entry(Alarms().History().Size() - 1);
+        return newest.status == alarmtables::STATUS_CLEARED && Console().AlarmCount() <= 1;
+    }));
+    SelectOnly(RowOfCode(5));
+    Click(Alarms().GetDlgItem(CAlarmDlg::IDC_DISABLE));
+    ASSERT_TRUE(Settle());
+    const int fives = CountOfCode(5);
+    const std::size_t before = Alarms().History().Size();
+    ASSERT_TRUE(WaitFor([&] { return Alarms().History().Size() > before + 100; }));
+    EXPECT_EQ(CountOfCode(5), fives);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <vector>
 
 namespace {
@@ -135,3 +137,28 @@ TEST(SimOptions, ParsesEveryOptionAndRefusesNonsense) {
 }
 
 } // namespace
+
+TEST(AlarmTour, EveryCodeRaisedThenClearedWithItsOwnText) {
+    const std::size_t n = vesksim::AlarmTourLength();
+    std::set<int> codes;
+    for (std::size_t k = 0; k < n; ++k) {
+        const vesksim::AlarmChange m = vesksim::AlarmTourMessage(k);
+        codes.insert(m.code);
+        EXPECT_NE(m.code, vesksim::kLinkClosed);
+        if (m.code == vesksim::kHealthPassed) {
+            EXPECT_FALSE(m.standing);
+            continue;
+        }
+        ASSERT_TRUE(m.standing) << k;
+        const vesksim::AlarmChange clear = vesksim::AlarmTourMessage(++k);
+        EXPECT_FALSE(clear.standing);
+        EXPECT_EQ(clear.code, m.code);
+        EXPECT_EQ(clear.text, m.text);
+    }
+    for (int code = 0; code <= 14; ++code)
+        EXPECT_TRUE(codes.count(code)) << code;
+    EXPECT_TRUE(codes.count(16));
+    // Dropped-ping numbers move on from one round to the next, so the rounds' alarms differ.
+    EXPECT_NE(vesksim::AlarmTourMessage(6).text, vesksim::AlarmTourMessage(6 + n).text);
+    EXPECT_EQ(vesksim::AlarmTourMessage(6).text.substr(0, 2), "2,");
+}
