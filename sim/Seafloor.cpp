@@ -362,11 +362,13 @@ double CSeafloor::HeightOf(const SeabedObject& o, double north, double east) {
         return 0;
     }
     const double q = across / beam;
-    const double deck = 0.65 + 0.5 * ValueNoise(o.texture + 1, along / 2.2, across / 1.4);
-    double h = 0.55 * o.height * std::sqrt(1.0 - q * q) * deck;
+    // A hull is steep-sided with a nearly flat deck.
+    const double deck = 0.85 + 0.22 * ValueNoise(o.texture + 1, along / 2.2, across / 1.4);
+    const double q2 = q * q;
+    double h = 0.55 * o.height * std::sqrt(1.0 - q2 * q2 * q2) * deck;
     // Superstructure aft of amidships.
     if (along > -0.3 * half && along < 0.15 * half && std::abs(across) < 0.3 * o.width) {
-        h = std::max(h, o.height * (0.7 + 0.35 * ValueNoise(o.texture + 2, along / 1.1, across / 1.1)));
+        h = std::max(h, o.height * (0.76 + 0.26 * ValueNoise(o.texture + 2, along / 1.8, across / 1.8)));
     }
     return h;
 }

@@ -505,7 +505,7 @@ void CSideScanModel::FillSide(std::uint64_t ping, const VehicleState& v, int sid
     // vehicle's depth that the swell moves and the waves break up.
     const double surface = v.depth + 0.2 * std::sin(2 * kPi * v.time / 7.3);
     const double seaState = 0.3 + 0.7 * ValueNoise(sideSeed + 0x5EA, v.time / 1.7, 0.5);
-    const double surfaceLevel = 0.2 * seaState * std::exp(-v.depth / 90.0);
+    const double surfaceLevel = 0.35 * seaState * std::exp(-v.depth / 150.0);
 
     // Speckle tied to the seabed: complex cells of the pulse's length in range and of the beam's
     // footprint along track, interpolated between; the footprint widens with range in steps.
