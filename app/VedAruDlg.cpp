@@ -46,7 +46,7 @@ const QString kSystemIdle = QStringLiteral("SYSTEM IDLE");
 // One turn of a link message: at most this many entries and, after the first, this much time;
 // then the event loop runs timers, input and painting before the next turn.
 constexpr int kLinkEntriesPerTurn = 30;
-constexpr auto kLinkTurnBudget = std::chrono::milliseconds(15);
+constexpr auto kLinkTurnBudget = std::chrono::milliseconds(10);
 
 // The logo's light grey shows the window's face through it.
 constexpr QRgb kLogoTransparent = qRgb(192, 192, 192);

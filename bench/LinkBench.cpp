@@ -24,16 +24,22 @@ namespace {
 
 constexpr std::uint32_t kSamples = 8000;
 
-// The console window's stand-in: every posted WM_LINK_RECORD takes one entry, as the router does.
+// The console window's stand-in: every posted WM_LINK_RECORD runs a turn that takes entries as
+// the console's does.
 class UiSink : public QObject, public IMessageHandler {
 public:
     explicit UiSink(CLinkInbox*& inbox) : inbox_(inbox) {}
     std::uint64_t taken = 0, bytes = 0;
     void OnMessage(unsigned message, WPARAM, LPARAM) override {
-        if (message == CLinkInbox::WM_LINK_RECORD && inbox_->TakeRecord()) {
+        if (message != CLinkInbox::WM_LINK_RECORD)
+            return;
+        inbox_->Turn(CLinkInbox::Lane::Records, 30, std::chrono::milliseconds(15), [this] {
+            if (!inbox_->TakeRecord())
+                return false;
             ++taken;
             bytes += inbox_->CopyLength();
-        }
+            return true;
+        });
     }
     bool event(QEvent* e) override { return DispatchMessageEvent(e, *this) || QObject::event(e); }
 
