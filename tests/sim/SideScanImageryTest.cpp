@@ -206,9 +206,11 @@ TEST_F(PlainSeabed, WaterColumnIsFaintWithTheTransmitPulseFirstAndASurfaceReturn
     EXPECT_LT(surface, 2.0 * aside) << "faintly";
 }
 
-// A boulder to starboard of the ping at 5 s, on plain sand.
+// A boulder to starboard of the ping at 5 s, on plain sand: both side scans see the same
+// boulder and the same shadow.
 struct ShadowCase {
     const char* name;
+    const Frequency* frequency;
     double distance; // metres to starboard, ground range of its top
     double height;
 };
@@ -232,12 +234,12 @@ TEST_P(ShadowTest, ShadowIsDarkNotEmptyAndAsLongAsTheGeometry) {
     const CSeafloor sea(21, lm, SeabedStyle::Plain);
     const CSurveyTrack track(sea);
     const VehicleState v = track.At(5.0);
-    CSideScanModel hf(sea, track, 21, HighFrequencySpec(), 0);
-    ASSERT_TRUE(hf.SetRange(100));
-    std::vector<std::uint8_t> p(hf.PayloadSize());
-    hf.Ping(0, v, p.data());
-    const auto s = SideSamples(p, hf.Samples(), 1);
-    const double dr = hf.IntervalNs() * kMetresPerNs;
+    CSideScanModel model(sea, track, 21, c.frequency->spec(), 0);
+    ASSERT_TRUE(model.SetRange(c.frequency->range));
+    std::vector<std::uint8_t> p(model.PayloadSize());
+    model.Ping(0, v, p.data());
+    const auto s = SideSamples(p, model.Samples(), 1);
+    const double dr = model.IntervalNs() * kMetresPerNs;
     const double h = v.altitude;
     const auto at = [&](double ground) { return static_cast<std::size_t>(std::hypot(ground, h) / dr); };
 
@@ -266,8 +268,11 @@ TEST_P(ShadowTest, ShadowIsDarkNotEmptyAndAsLongAsTheGeometry) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boulders, ShadowTest,
-                         ::testing::Values(ShadowCase{"Near2m", 30, 2}, ShadowCase{"Near3m", 30, 3},
-                                           ShadowCase{"Far2m", 45, 2}),
+                         ::testing::Values(ShadowCase{"HighNear2m", &kHigh, 30, 2},
+                                           ShadowCase{"HighNear3m", &kHigh, 30, 3},
+                                           ShadowCase{"HighFar2m", &kHigh, 45, 2},
+                                           ShadowCase{"LowNear3m", &kLow, 30, 3},
+                                           ShadowCase{"LowFar2m", &kLow, 45, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SideScanNadir, GapFollowsTheAltitudeOfTheNavigationRecords) {

@@ -164,12 +164,15 @@ TEST_F(SonarModelsTest, SameSeedSameBytesOtherSeedOtherBytes) {
         CSeafloor sea(seed);
         CSurveyTrack track(sea);
         CSideScanModel hf(sea, track, seed, HighFrequencySpec(), 500);
+        CSideScanModel lf(sea, track, seed, LowFrequencySpec(), 500);
         CSubBottomModel sbp(sea, track, seed, 300);
         std::vector<std::uint8_t> all;
         for (int k = 0; k < 5; ++k) {
-            std::vector<std::uint8_t> p(hf.PayloadSize());
-            hf.Ping(static_cast<std::uint64_t>(k), track.At(k * 0.1), p.data());
-            all.insert(all.end(), p.begin(), p.end());
+            for (CSideScanModel* side : {&hf, &lf}) {
+                std::vector<std::uint8_t> p(side->PayloadSize());
+                side->Ping(static_cast<std::uint64_t>(k), track.At(k * 0.1), p.data());
+                all.insert(all.end(), p.begin(), p.end());
+            }
             std::vector<std::uint8_t> q(sbp.PayloadSize());
             sbp.Ping(static_cast<std::uint64_t>(k), track.At(k * 0.1), q.data());
             all.insert(all.end(), q.begin(), q.end());
