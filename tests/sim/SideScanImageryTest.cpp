@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -67,16 +68,31 @@ struct Frequency {
 const Frequency kHigh{"HighFrequency", HighFrequencySpec, 100, 0.025};
 const Frequency kLow{"LowFrequency", LowFrequencySpec, 150, 0.06};
 
+// A side scan at a frequency's range, and the slant metres between its samples.
+struct SideScan {
+    SideScan(const CSeafloor& sea, const CSurveyTrack& track, std::uint64_t seed, const Frequency& f)
+        : model(sea, track, seed, f.spec(), 0) {
+        model.SetRange(f.range);
+        n = model.Samples();
+        dr = model.IntervalNs() * kMetresPerNs;
+    }
+    // One ping's port and starboard samples.
+    std::array<std::vector<double>, 2> Ping(std::uint64_t ping, const VehicleState& v) {
+        payload.resize(model.PayloadSize());
+        model.Ping(ping, v, payload.data());
+        return {SideSamples(payload, n, 0), SideSamples(payload, n, 1)};
+    }
+
+    CSideScanModel model;
+    std::uint32_t n = 0;
+    double dr = 0;
+    std::vector<std::uint8_t> payload;
+};
+
 // A flat, featureless sand with only the placed features on it.
 class PlainSeabed : public ::testing::Test {
 protected:
-    explicit PlainSeabed(Landmarks lm = {}) : sea_(21, std::move(lm), SeabedStyle::Plain), track_(sea_) {}
-
-    std::vector<std::uint8_t> Ping(CSideScanModel& m, std::uint64_t ping, const VehicleState& v) {
-        std::vector<std::uint8_t> p(m.PayloadSize());
-        m.Ping(ping, v, p.data());
-        return p;
-    }
+    PlainSeabed() : sea_(21, {}, SeabedStyle::Plain), track_(sea_) {}
 
     CSeafloor sea_;
     CSurveyTrack track_;
@@ -87,10 +103,8 @@ TEST_F(PlainSeabed, SpeckleIsRayleighLikeAndCorrelatedOverThePulse) {
     int f = 0;
     for (const Frequency& freq : {kHigh, kLow}) {
         SCOPED_TRACE(freq.name);
-        CSideScanModel model(sea_, track_, 21, freq.spec(), 0);
-        ASSERT_TRUE(model.SetRange(freq.range));
-        const std::uint32_t n = model.Samples();
-        const double dr = model.IntervalNs() * kMetresPerNs;
+        SideScan sonar(sea_, track_, 21, freq);
+        const double dr = sonar.dr;
         // Two metres of range at mid-range: the mean barely changes over it.
         const auto from = static_cast<std::size_t>(0.45 * freq.range / dr);
         const auto to = from + static_cast<std::size_t>(2.0 / dr);
@@ -98,15 +112,14 @@ TEST_F(PlainSeabed, SpeckleIsRayleighLikeAndCorrelatedOverThePulse) {
         double ratio = 0, near = 0, far = 0;
         int count = 0;
         for (int k = 0; k < 30; ++k) {
-            const auto p = Ping(model, static_cast<std::uint64_t>(k), track_.At(2.0 + 0.7 * k));
-            for (int side = 0; side < 2; ++side) {
-                const auto s = SideSamples(p, n, side);
+            const auto sides = sonar.Ping(static_cast<std::uint64_t>(k), track_.At(2.0 + 0.7 * k));
+            for (const auto& s : sides) {
                 ratio += StdOverMean(s, from, to);
                 near += Correlation(s, from, to, std::max<std::size_t>(pulse / 2, 1));
                 far += Correlation(s, from, to, 3 * pulse);
                 ++count;
             }
-            lagTwo[f] += Correlation(SideSamples(p, n, 1), from, to, 2) / 30;
+            lagTwo[f] += Correlation(sides[1], from, to, 2) / 30;
         }
         EXPECT_GT(ratio / count, 0.35);
         EXPECT_LT(ratio / count, 0.55);
@@ -120,20 +133,16 @@ TEST_F(PlainSeabed, SpeckleIsRayleighLikeAndCorrelatedOverThePulse) {
 TEST_F(PlainSeabed, FirstReturnRisesOverSeveralSamplesAtTheAltitude) {
     for (const Frequency& freq : {kHigh, kLow}) {
         SCOPED_TRACE(freq.name);
-        CSideScanModel model(sea_, track_, 21, freq.spec(), 0);
-        ASSERT_TRUE(model.SetRange(freq.range));
-        const std::uint32_t n = model.Samples();
-        const double dr = model.IntervalNs() * kMetresPerNs;
+        SideScan sonar(sea_, track_, 21, freq);
+        const double dr = sonar.dr;
         // The mean over pings of the samples around each ping's altitude.
         constexpr int kBefore = 60, kAfter = 200;
         std::vector<double> profile(kBefore + kAfter, 0.0);
         double seabed = 0;
         for (int k = 0; k < 40; ++k) {
             const VehicleState v = track_.At(3.0 + 0.5 * k);
-            const auto p = Ping(model, static_cast<std::uint64_t>(k), v);
             const auto at = static_cast<int>(std::lround(v.altitude / dr));
-            for (int side = 0; side < 2; ++side) {
-                const auto s = SideSamples(p, n, side);
+            for (const auto& s : sonar.Ping(static_cast<std::uint64_t>(k), v)) {
                 for (int d = -kBefore; d < kAfter; ++d) {
                     profile[static_cast<std::size_t>(d + kBefore)] +=
                         s[static_cast<std::size_t>(at + d)] / 80;
@@ -160,14 +169,11 @@ TEST_F(PlainSeabed, FirstReturnRisesOverSeveralSamplesAtTheAltitude) {
 TEST_F(PlainSeabed, FarRangeFadesToBetweenHalfAndFourFifthsOfMidRange) {
     for (const Frequency& freq : {kHigh, kLow}) {
         SCOPED_TRACE(freq.name);
-        CSideScanModel model(sea_, track_, 21, freq.spec(), 0);
-        ASSERT_TRUE(model.SetRange(freq.range));
-        const std::uint32_t n = model.Samples();
+        SideScan sonar(sea_, track_, 21, freq);
+        const std::uint32_t n = sonar.n;
         double mid = 0, far = 0;
         for (int k = 0; k < 20; ++k) {
-            const auto p = Ping(model, static_cast<std::uint64_t>(k), track_.At(2.0 + k));
-            for (int side = 0; side < 2; ++side) {
-                const auto s = SideSamples(p, n, side);
+            for (const auto& s : sonar.Ping(static_cast<std::uint64_t>(k), track_.At(2.0 + k))) {
                 mid += Mean(s, n * 45 / 100, n * 55 / 100);
                 far += Mean(s, n * 88 / 100, n * 98 / 100);
             }
@@ -178,10 +184,8 @@ TEST_F(PlainSeabed, FarRangeFadesToBetweenHalfAndFourFifthsOfMidRange) {
 }
 
 TEST_F(PlainSeabed, WaterColumnIsFaintWithTheTransmitPulseFirstAndASurfaceReturn) {
-    CSideScanModel model(sea_, track_, 21, HighFrequencySpec(), 0);
-    ASSERT_TRUE(model.SetRange(100));
-    const std::uint32_t n = model.Samples();
-    const double dr = model.IntervalNs() * kMetresPerNs;
+    SideScan sonar(sea_, track_, 21, kHigh);
+    const double dr = sonar.dr;
     const auto at = [dr](double metres) { return static_cast<std::size_t>(metres / dr); };
     double transmit = 0, water = 0, seabed = 0, surface = 0, aside = 0;
     std::vector<double> waterSamples;
@@ -189,7 +193,7 @@ TEST_F(PlainSeabed, WaterColumnIsFaintWithTheTransmitPulseFirstAndASurfaceReturn
         const VehicleState v = track_.At(2.0 + 0.5 * k);
         ASSERT_LT(v.depth + 6, 100.0) << "the surface lies within the range";
         ASSERT_GT(v.depth, v.altitude + 6) << "and beyond the first return";
-        const auto s = SideSamples(Ping(model, static_cast<std::uint64_t>(k), v), n, 1);
+        const auto s = sonar.Ping(static_cast<std::uint64_t>(k), v)[1];
         transmit += Mean(s, 0, at(0.1));
         water += Mean(s, at(1.0), at(v.altitude - 1.0));
         waterSamples.insert(waterSamples.end(), s.begin() + at(1.0), s.begin() + at(v.altitude - 1.0));
@@ -234,12 +238,9 @@ TEST_P(ShadowTest, ShadowIsDarkNotEmptyAndAsLongAsTheGeometry) {
     const CSeafloor sea(21, lm, SeabedStyle::Plain);
     const CSurveyTrack track(sea);
     const VehicleState v = track.At(5.0);
-    CSideScanModel model(sea, track, 21, c.frequency->spec(), 0);
-    ASSERT_TRUE(model.SetRange(c.frequency->range));
-    std::vector<std::uint8_t> p(model.PayloadSize());
-    model.Ping(0, v, p.data());
-    const auto s = SideSamples(p, model.Samples(), 1);
-    const double dr = model.IntervalNs() * kMetresPerNs;
+    SideScan sonar(sea, track, 21, *c.frequency);
+    const auto s = sonar.Ping(0, v)[1];
+    const double dr = sonar.dr;
     const double h = v.altitude;
     const auto at = [&](double ground) { return static_cast<std::size_t>(std::hypot(ground, h) / dr); };
 
@@ -281,10 +282,9 @@ TEST(SideScanNadir, GapFollowsTheAltitudeOfTheNavigationRecords) {
     const CSeafloor sea(11, MakeLandmarks(plan));
     const CSurveyTrack track(sea, plan);
     for (const Frequency& freq : {kHigh, kLow}) {
-        CSideScanModel model(sea, track, 11, freq.spec(), 0);
-        ASSERT_TRUE(model.SetRange(freq.range));
-        const std::uint32_t n = model.Samples();
-        const double dr = model.IntervalNs() * kMetresPerNs;
+        SideScan sonar(sea, track, 11, freq);
+        const std::uint32_t n = sonar.n;
+        const double dr = sonar.dr;
         // The vehicle as it flies, and held at other altitudes over the same spots.
         for (int k = 0; k < 24; ++k) {
             VehicleState v = track.At(4.0 + 6.0 * k);
@@ -296,12 +296,11 @@ TEST(SideScanNadir, GapFollowsTheAltitudeOfTheNavigationRecords) {
             const std::uint8_t time[10] = {};
             FillNavigation(v, time, nav.data());
             const double altitude = Get<double>(nav.data(), navigation::kAltitude);
-            std::vector<std::uint8_t> p(model.PayloadSize());
-            model.Ping(static_cast<std::uint64_t>(k), v, p.data());
+            const auto sides = sonar.Ping(static_cast<std::uint64_t>(k), v);
             for (int side = 0; side < 2; ++side) {
                 SCOPED_TRACE(std::string(freq.name) + " side " + std::to_string(side) + " altitude " +
                              std::to_string(altitude));
-                const auto s = SideSamples(p, n, side);
+                const auto& s = sides[static_cast<std::size_t>(side)];
                 // The gap ends where the echo, over a few samples (their median, which a fish
                 // does not move), first reaches a fifth of the seabed's typical level and stands
                 // well above the water just past the transmit pulse.
