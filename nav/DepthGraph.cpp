@@ -141,9 +141,8 @@ void CDepthGraph::Redraw() {
 
     // Depth scale.
     p.setFont(scaleFont_);
-    const QFontMetrics scaleMetrics(scaleFont_, &picture_);
-    const QPen cross(ToQColor(crossLines_), 1, Qt::DotLine);
-    const QPen tick(ToQColor(axis_), 1);
+    const QPen cross(ToQColor(crossLines_), 0, Qt::DotLine);
+    const QPen tick(ToQColor(axis_), 0);
     bool seabed = false;
     for (int i = 0; i < h; ++i) {
         const long long d = static_cast<long long>(top_) + i;
@@ -152,11 +151,10 @@ void CDepthGraph::Redraw() {
             p.drawLine(15, i, placement_.right() + 1, i);
             p.setPen(tick);
             p.drawLine(0, i, 10, i);
-            const QString label = QString::number(d);
-            const QRect cell(15, i - 5, scaleMetrics.horizontalAdvance(label), scaleMetrics.height());
-            p.fillRect(cell, ToQColor(background_));
+            const QStaticText& label = texts_.Get(QString::number(d));
+            p.fillRect(QRectF(QPointF(15, i - 5), label.size()), ToQColor(background_));
             p.setPen(ToQColor(text_));
-            p.drawText(cell, Qt::AlignLeft | Qt::AlignTop, label);
+            p.drawStaticText(QPointF(15, i - 5), label);
         }
         if (static_cast<double>(d) >= kMaxDepth) {
             p.fillRect(0, i, w, h, ToQColor(seabed_));
@@ -175,17 +173,16 @@ void CDepthGraph::Redraw() {
     const QPoint hull[10] = {{x0, y},          {x0, y + 9},  {x0 + 3, y + 9},  {x0 + 6, y + 3},
                              {x0 + 30, y + 6}, {x0 + 36, y}, {x0 + 30, y - 6}, {x0 + 6, y - 3},
                              {x0 + 3, y - 9},  {x0, y - 9}};
-    p.setPen(QPen(ToQColor(vesselOutline_), 1));
+    p.setPen(QPen(ToQColor(vesselOutline_), 0));
     p.setBrush(ToQColor(vesselFill_));
     p.drawPolygon(hull, 10);
     p.setBrush(Qt::NoBrush);
     p.setFont(labelFont_);
-    const QFontMetrics labelMetrics(labelFont_, &picture_);
     auto label = [&](int ly, const QString& text) {
-        const QRect cell(x0, ly, labelMetrics.horizontalAdvance(text), labelMetrics.height());
-        p.fillRect(cell, ToQColor(background_));
+        const QStaticText& laidOut = labels_.Get(text);
+        p.fillRect(QRectF(QPointF(x0, ly), laidOut.size()), ToQColor(background_));
         p.setPen(ToQColor(text_));
-        p.drawText(cell, Qt::AlignLeft | Qt::AlignTop, text);
+        p.drawStaticText(QPointF(x0, ly), laidOut);
     };
     label(y - 26, QString::asprintf("Depth = %.1f m", static_cast<double>(depth_)));
     label(y + 9, QString::asprintf("Alt.    = %.1f m", static_cast<double>(altitude_)));
@@ -204,8 +201,20 @@ void CDepthGraph::Redraw() {
                 ty = static_cast<int>(std::floor(sample)) - top_;
             trail_.push_back(QPoint(vesselX_ - 2 * static_cast<int>(i), ty));
         }
-        p.setPen(QPen(ToQColor(historyLine_), 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-        p.drawPolyline(trail_.data(), static_cast<int>(trail_.size()));
+        // The 2-pixel line as two 1-pixel lines a pixel apart: the same look at a fraction of the cost.
+        // Only the part left of the picture's edge costs nothing to leave out: the first point at
+        // x < 0 ends what is drawn.
+        std::size_t drawn = trail_.size();
+        for (std::size_t i = 0; i < trail_.size(); ++i)
+            if (trail_[i].x() < 0) {
+                drawn = i + 1;
+                break;
+            }
+        p.setPen(QPen(ToQColor(historyLine_), 0));
+        p.drawPolyline(trail_.data(), static_cast<int>(drawn));
+        p.translate(0, 1);
+        p.drawPolyline(trail_.data(), static_cast<int>(drawn));
+        p.translate(0, -1);
     }
     p.end();
     stale_ = false;

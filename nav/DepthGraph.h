@@ -8,6 +8,7 @@
 // While the host is hidden a redraw only marks the picture stale, so records cost no drawing.
 
 #include "controls/ColorRef.h"
+#include "nav/StaticTextCache.h"
 
 #include <QFont>
 #include <QImage>
@@ -97,6 +98,8 @@ private:
     QImage picture_;
     QFont scaleFont_;
     QFont labelFont_;
+    CStaticTextCache texts_{256};  // depth numbers of the scale
+    CStaticTextCache labels_{512}; // depth and altitude texts of the vessel
     bool created_ = false;
     bool stale_ = false;
     std::uint64_t redraws_ = 0;

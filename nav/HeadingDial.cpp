@@ -1,5 +1,7 @@
 #include "nav/HeadingDial.h"
 
+#include "nav/StaticTextCache.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
@@ -45,14 +47,17 @@ void CHeadingDial::Draw(QImage& image, int heading) {
     const QFontMetrics smallMetrics(small, &image);
     const int t = largeMetrics.height();
     const int textY = hc / 2 - t / 2;
-    auto label = [&](const QFont& font, const QFontMetrics& metrics, int x, int d, QColor colour) {
-        const QString text = QString::number(d);
-        const int tw = metrics.horizontalAdvance(text);
-        const QRect cell(x - tw / 2, textY, tw, metrics.height());
-        p.fillRect(cell, Qt::white);
+    // The degree labels, laid out once for the run (a font each).
+    static CStaticTextCache smallTexts(400), largeTexts(400);
+    auto label = [&](const QFont& font, const QFontMetrics&, int x, int d, QColor colour) {
+        CStaticTextCache& cache = &font == &small ? smallTexts : largeTexts;
+        const QStaticText& text = cache.Get(QString::number(d));
+        const int tw = static_cast<int>(text.size().width());
+        const QPointF at(x - tw / 2, textY);
         p.setFont(font);
+        p.fillRect(QRectF(at, text.size()), Qt::white);
         p.setPen(colour);
-        p.drawText(cell, Qt::AlignLeft | Qt::AlignTop, text);
+        p.drawStaticText(at, text);
     };
     int d = l.startDegree;
     for (int k = 0; k * l.pixelsPerDegree < w; ++k) {

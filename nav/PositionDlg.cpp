@@ -4,10 +4,16 @@
 #include "nav/NavControlIds.h"
 #include "nav/NavFields.h"
 #include "nav/PositionFormat.h"
+#include "nav/PositionRowDelegate.h"
 #include "platform/ComboBox.h"
 #include "platform/ListCtrl.h"
+
 #include "resources/ResourceIds.h"
 #include "settings/ConfigFile.h"
+#include <QAbstractItemView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 
 DialogTemplate CPositionDlg::WindowTemplate() {
     return DialogTemplate{
@@ -47,6 +53,13 @@ void CPositionDlg::OnInitDialog() {
         list->InsertColumn(0, QStringLiteral("Time"), 75, Qt::AlignHCenter);
         list->InsertColumn(1, QStringLiteral("Latitude"), 125, Qt::AlignHCenter);
         list->InsertColumn(2, QStringLiteral("Longitude"), 125, Qt::AlignHCenter);
+        list->View()->setItemDelegate(new CPositionRowDelegate(list->View()));
+        // The list's scroll bar changes its range with every record until the list is full; the
+        // classic flat one redraws at a fraction of the cost of the shaded default.
+        if (QStyle* classic = QStyleFactory::create(QStringLiteral("Windows"))) {
+            classic->setParent(list);
+            list->View()->verticalScrollBar()->setStyle(classic);
+        }
     }
     if (auto* format = Item<CComboBox>(IDC_POSITION_FORMAT))
         format->SetCurSel(static_cast<int>(settings_.Record().positionFormat));

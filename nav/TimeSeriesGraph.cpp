@@ -172,15 +172,31 @@ void CTimeSeriesGraph::Redraw() {
         host_->update(placement_);
 }
 
+void CTimeSeriesGraph::BandRows(int& first, int& last) const {
+    // The band of +S .. -S: rows (180 - S) x 2 on, S x 4 + 2 rows high, within the canvas.
+    const double s = std::clamp(static_cast<double>(scale_), -1.0e6, 1.0e6);
+    const double top = (180.0 - s) * 2.0;
+    const double height = s * 4.0 + 2.0;
+    first = static_cast<int>(std::clamp(top, 0.0, static_cast<double>(kCanvasRows)));
+    last = static_cast<int>(std::clamp(top + height, 0.0, static_cast<double>(kCanvasRows))) - 1;
+}
+
 void CTimeSeriesGraph::RenderCanvas() {
     const int w = picture_.width();
     if (canvas_.width() != w || canvas_.height() != kCanvasRows)
         canvas_ = QImage(w, kCanvasRows, QImage::Format_RGB32);
-    canvas_.fill(ToQColor(background_));
+    // Only the rows the picture shows are drawn: the rest of the canvas is never looked at.
+    int first = 0, last = -1;
+    BandRows(first, last);
+    if (last < first)
+        return;
+    const QRgb background = ToQColor(background_).rgb();
+    for (int y = first; y <= last; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(canvas_.scanLine(y)), w, background);
     QPainter p(&canvas_);
+    p.setClipRect(0, first, w, last - first + 1);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(ToQColor(axes_), 8, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(0, 0, 0, kCanvasRows);
+    p.fillRect(0, 0, 4, kCanvasRows, ToQColor(axes_)); // the 8-pixel axis centred on x = 0
     for (int s = 0; s < kSeries; ++s) {
         if (!shown[s])
             continue;
@@ -189,7 +205,6 @@ void CTimeSeriesGraph::RenderCanvas() {
         const std::size_t count = std::min(h.count, pts.size());
         if (count == 0)
             continue;
-        p.setPen(QPen(ToQColor(colours_[s]), 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
         // Newest at W - 4, each older one 4 pixels further left; the oldest visible is at x >= -4.
         // Points further left are clipped anyway, so the line starts with the first of them.
         const std::size_t visible = std::min<std::size_t>(count, static_cast<std::size_t>(w / kStep + 2));
@@ -199,15 +214,23 @@ void CTimeSeriesGraph::RenderCanvas() {
             x -= kStep;
             pts[i] = QPoint(x, RowOf(h.At(i)));
         }
+        // The 2-pixel pen as two 1-pixel lines a pixel apart: the same look, a fraction of the cost.
+        const QColor colour = ToQColor(colours_[s]);
+        p.setPen(QPen(colour, 0));
         // A sample without a row (NaN) breaks the line; the rest is drawn in runs.
         std::size_t runStart = first;
         for (std::size_t i = first; i <= count; ++i) {
             if (i == count || pts[i].y() == kNoRow) {
                 const std::size_t length = i - runStart;
-                if (length >= 2)
+                if (length >= 2) {
                     p.drawPolyline(pts.data() + runStart, static_cast<int>(length));
-                else if (length == 1)
+                    p.translate(0, -1);
+                    p.drawPolyline(pts.data() + runStart, static_cast<int>(length));
+                    p.translate(0, 1);
+                } else if (length == 1) {
                     p.drawPoint(pts[runStart]);
+                    p.drawPoint(pts[runStart] - QPoint(0, 1));
+                }
                 runStart = i + 1;
             }
         }
@@ -218,26 +241,28 @@ void CTimeSeriesGraph::Compose() {
     RefreshPlacement();
     const int w = picture_.width();
     const int h = picture_.height();
-    picture_.fill(ToQColor(background_));
-    QPainter p(&picture_);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    // The band of +S .. -S: rows (180 - S) x 2 on, S x 4 + 2 rows high. A scale beyond the canvas
-    // shows background where the band leaves it; a band of no height shows nothing.
+    // The band stretched onto the picture, one canvas row per picture row by nearest row (the
+    // columns are one to one). Where a scale beyond the canvas leaves it: background.
     const double s = std::clamp(static_cast<double>(scale_), -1.0e6, 1.0e6);
     const double bandTop = (180.0 - s) * 2.0;
     const double bandHeight = s * 4.0 + 2.0;
-    if (bandHeight > 0) {
-        const double top = std::max(0.0, bandTop);
-        const double bottom = std::min<double>(kCanvasRows, bandTop + bandHeight);
-        if (bottom > top) {
-            const double k = h / bandHeight;
-            const QRectF target(0, (top - bandTop) * k, w, (bottom - top) * k);
-            p.drawImage(target, canvas_, QRectF(0, top, w, bottom - top));
+    const QRgb background = ToQColor(background_).rgb();
+    const int columns = std::min(w, canvas_.width());
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture_.scanLine(y));
+        const double source = bandHeight > 0 ? bandTop + (y + 0.5) * bandHeight / h : -1.0;
+        if (source >= 0 && source < kCanvasRows && columns > 0) {
+            std::copy_n(reinterpret_cast<const QRgb*>(canvas_.constScanLine(static_cast<int>(source))),
+                        columns, row);
+            std::fill(row + columns, row + w, background);
+        } else {
+            std::fill_n(row, w, background);
         }
     }
+    QPainter p(&picture_);
+    p.setRenderHint(QPainter::Antialiasing, false);
     const QColor axes = ToQColor(axes_);
-    p.setPen(QPen(axes, 1));
+    p.setPen(QPen(axes, 0));
     p.drawLine(0, h / 2, w, h / 2);
     const int m = h / 2 + 1;
     const int q = m / 2;
@@ -246,12 +271,12 @@ void CTimeSeriesGraph::Compose() {
     p.drawLine(0, y1, 8, y1);
     p.drawLine(0, y2, 8, y2);
     p.setFont(font_);
-    const QFontMetrics metrics(font_, &picture_);
     auto label = [&](int y, const QString& text) {
-        const QRect cell(13, y - 7, metrics.horizontalAdvance(text), metrics.height());
-        p.fillRect(cell, ToQColor(background_));
+        const QStaticText& laidOut = texts_.Get(text);
+        const QSizeF size = laidOut.size();
+        p.fillRect(QRectF(13, y - 7, size.width(), size.height()), ToQColor(background_));
         p.setPen(ToQColor(text_));
-        p.drawText(cell, Qt::AlignLeft | Qt::AlignTop, text);
+        p.drawStaticText(QPointF(13, y - 7), laidOut);
     };
     const double half = static_cast<double>(scale_) * 0.5;
     label(y1, QString::asprintf("%.1f", half));

@@ -13,6 +13,7 @@
 // until the host is shown again and repaints.
 
 #include "controls/ColorRef.h"
+#include "nav/StaticTextCache.h"
 
 #include <QFont>
 #include <QImage>
@@ -93,6 +94,7 @@ private:
         float At(std::size_t i) const { return ring[(head + i) % ring.size()]; }
     };
 
+    void BandRows(int& first, int& last) const;
     void RenderCanvas();
     void Compose();
     void RefreshPlacement();
@@ -106,6 +108,7 @@ private:
     QImage canvas_;
     QImage picture_;
     QFont font_;
+    CStaticTextCache texts_{64};
     COLORREF background_ = RGB(255, 255, 255);
     COLORREF axes_ = RGB(0, 0, 0);
     COLORREF text_ = RGB(0, 0, 0);
