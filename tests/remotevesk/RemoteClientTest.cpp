@@ -509,6 +509,58 @@ TEST(RemoteClient, DisconnectWaitsForACallbackInProgress) {
     EXPECT_EQ(inbox.calls.load(), 1) << "the records queued behind the slow one are not delivered";
 }
 
+// A PLC streaming as fast as the link takes it: Disconnect still returns at once and its goodbye
+// is on the wire at once, however much waits in the socket behind it.
+TEST(RemoteClient, DisconnectInAFloodReachesTheWirePromptly) {
+    std::atomic<Clock::rep> goodbyeAt{0};
+    ScriptedPlc plc([&](int fd, wire::CFrameParser& parser) {
+        AnswerHello(fd, parser);
+        const auto record = Pattern(1000, 5);
+        std::vector<uint8_t> burst;
+        for (int i = 0; i < 64; ++i)
+            wire::EncodeRecord(burst, record.data(), record.size());
+        size_t at = 0;
+        const auto end = Clock::now() + 10s;
+        while (Clock::now() < end) {
+            pollfd p{fd, POLLIN | POLLOUT, 0};
+            if (::poll(&p, 1, 10) <= 0)
+                continue;
+            if (p.revents & POLLIN) {
+                auto room = parser.Prepare(4096);
+                const ssize_t n = ::recv(fd, room.data(), room.size(), MSG_DONTWAIT);
+                if (n <= 0)
+                    return;
+                parser.Commit(static_cast<size_t>(n));
+                wire::FrameView f;
+                while (parser.Next(f) == wire::CFrameParser::Result::Frame)
+                    if (f.header.type == FrameType::Goodbye) {
+                        goodbyeAt = Clock::now().time_since_epoch().count();
+                        return;
+                    }
+            }
+            if (p.revents & POLLOUT) {
+                const ssize_t n =
+                    ::send(fd, burst.data() + at, burst.size() - at, MSG_DONTWAIT | MSG_NOSIGNAL);
+                if (n > 0)
+                    at = (at + static_cast<size_t>(n)) % burst.size();
+            }
+        }
+    });
+    VeskLinkTimeouts t = Quick();
+    t.silenceMs = 5000;
+    CVeskRemoteClient client(t);
+    Inbox inbox;
+    ASSERT_TRUE(Connect(client, inbox, plc.Port()));
+    ASSERT_TRUE(WaitUntil([&] { return inbox.calls.load() > 2000; }));
+    const auto t0 = Clock::now();
+    EXPECT_TRUE(client.Disconnect());
+    EXPECT_LT(MsSince(t0), 500) << "Disconnect returned late";
+    ASSERT_TRUE(WaitUntil([&] { return goodbyeAt.load() != 0; }, 2000ms));
+    const auto onTheWire = Clock::time_point(Clock::duration(goodbyeAt.load())) - t0;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(onTheWire).count(), 500);
+    EXPECT_TRUE(LinkLostEvents(inbox).empty()) << "a Disconnect is no link loss";
+}
+
 TEST(RemoteClient, ConnectAndDisconnectFromInsideACallbackAreRefused) {
     TestPlc plc;
     CVeskRemoteClient client(Quick());
