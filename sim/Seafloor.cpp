@@ -120,7 +120,8 @@ SeabedKind CSeafloor::KindAt(double north, double east) const {
     const double g = FractalNoise(seed_ + kSaltGravel, north / 150.0, east / 150.0, 2);
     kind.gravel = Smoothstep(0.6, 0.68, g) * std::max(0.0, 1.0 - kind.rock - kind.mud);
     const double sand = std::max(0.0, 1.0 - kind.rock - kind.mud - kind.gravel);
-    // The current sets the ripples' direction: their crests run roughly across the survey lines.
+    // The current sets the ripples' direction: their crests run roughly along the survey lines,
+    // facing the side scans.
     kind.rippleAngle = 1.3 + 0.6 * (ValueNoise(seed_ + kSaltRippleAngle, north / 380.0, east / 380.0) - 0.5);
     const double strength = FractalNoise(seed_ + kSaltRippleStrength, north / 45.0, east / 45.0, 2);
     kind.rippleHeight = sand * std::max(0.0, 0.004 + 0.07 * (strength - 0.33));
