@@ -114,8 +114,18 @@ void BM_Cleanup(benchmark::State& state) {
 // Iterations fixed so that every run adds the same few thousand entries to the history it starts with.
 BENCHMARK(BM_Add)->Arg(0)->Arg(10'000)->Arg(100'000)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AddShown)->Arg(0)->Arg(10'000)->Arg(100'000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AddThenClear)->Arg(0)->Arg(10'000)->Arg(100'000)->Iterations(5000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AddThenClearShown)->Arg(0)->Arg(10'000)->Arg(100'000)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddThenClear)
+    ->Arg(0)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(5000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddThenClearShown)
+    ->Arg(0)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ShowHistory)->Arg(100'000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cleanup)->Arg(100'000)->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -1,0 +1,180 @@
+// Renders the system monitoring windows offscreen into PNGs while the console is connected to a
+// PLC simulator in this process: alarm-window.png and alarm-window-oldest.png (the newest and the
+// oldest entries: each type the PLC sends, every status), monitor-options.png (the monitoring options dialog)
+// and report-general.png, report-runlist.png, report-modules.png, report-health.png (the four views of the
+// system report, the General one while the PLC logs, Health with a failing sensor). Run it through the
+// monitor_screenshots target, or:
+//
+//     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_monitor_screenshots docs/screenshots
+
+#include "SaveImage.h"
+#include "app/ConsoleTemplates.h"
+#include "app/PanelTab.h"
+#include "app/VedAruApp.h"
+#include "app/VedAruDlg.h"
+#include "link/SystemSetupPage.h"
+#include "monitor/AlarmDlg.h"
+#include "monitor/MonitorOptionsDlg.h"
+#include "platform/IpAddressCtrl.h"
+#include "platform/ListCtrl.h"
+#include "settings/ConfigFile.h"
+#include "sim/PlcSimulator.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+void ProcessEventsFor(int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+bool WaitFor(const std::function<bool()>& pred, int ms = 10000) {
+    QDeadlineTimer deadline(ms);
+    while (!pred() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return pred();
+}
+
+bool Save(QWidget* widget, const QDir& folder, const char* name) {
+    return SaveImage(widget->grab().toImage(), folder.filePath(QString::fromLatin1(name)));
+}
+
+void Click(QWidget* control) {
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->click();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.exists() && !QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        return 1;
+    }
+    QTemporaryDir work;
+    if (!work.isValid())
+        return 1;
+
+    vesksim::SimOptions options;
+    options.port = 0;
+    options.dataRoot = work.filePath(QStringLiteral("plc-data")).toStdString();
+    options.quiet = true;
+    options.alarmInterval = 0;
+    vesksim::CPlcSimulator simulator(options);
+    std::string error;
+    if (!simulator.Start(&error)) {
+        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+        return 1;
+    }
+
+    CConfigFile settings(work.path().toStdString() + "/");
+    settings.Load();
+    CVedAruApp::ApplyConsolePalette();
+    CVedAruDlg console(settings);
+    console.Create();
+    console.show();
+    CSystemSetupPage* setup = console.Panel()->SetupPage();
+    setup->Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS)->SetAddress(127, 0, 0, 1);
+    setup->Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(simulator.Port()));
+    Click(setup->GetDlgItem(CSystemSetupPage::IDC_CONNECT));
+    if (!console.IsConnected()) {
+        std::fprintf(stderr, "the console did not connect\n");
+        return 1;
+    }
+    CAlarmDlg& alarms = *console.AlarmWindow();
+    Click(console.GetDlgItem(IDC_VIEW));
+
+    // A passed health check first, while nothing stands.
+    console.AutoHealthCheck(true, 1);
+    WaitFor([&] { return alarms.History().Size() >= 1; });
+    console.AutoHealthCheck(false, 0);
+    // Then alarms of the kinds the PLC sends.
+    simulator.RaiseAlarm(1, -1, "PLC data disk more than 90 percent full");
+    simulator.RaiseAlarm(2, 1, "1,No data from sensor for 3 s");
+    simulator.RaiseAlarm(3, 2, "2,15032,15044");
+    simulator.RaiseAlarm(3, 0, "0,8120,0");
+    simulator.RaiseAlarm(4, 4, "4,3,417,Electronics temperature 58 C");
+    simulator.RaiseAlarm(10, -1, "-1,2,Console too slow: data records dropped");
+    simulator.RaiseAlarm(14, -1, "1,4711,SetRange refused: range 5 to 1000 m");
+    simulator.RaiseAlarm(16, 5, "5,A code the console does not know");
+    WaitFor([&] { return alarms.History().Size() >= 9; });
+    simulator.ClearAlarm(2, "1,No data from sensor for 3 s");
+    ProcessEventsFor(200);
+    auto select = [&](int code) {
+        QAbstractItemView* view = alarms.List()->View();
+        view->selectionModel()->clearSelection();
+        for (int r = 0; r < view->model()->rowCount(); ++r)
+            if (alarms.History().RowEntry(static_cast<std::size_t>(r)).code == code)
+                view->selectionModel()->select(view->model()->index(r, 0),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    };
+    select(10);
+    Click(alarms.GetDlgItem(CAlarmDlg::IDC_ACKNOWLEDGE));
+    select(14);
+    Click(alarms.GetDlgItem(CAlarmDlg::IDC_DISABLE));
+    alarms.List()->View()->clearSelection();
+    ProcessEventsFor(300);
+    bool ok = Save(&alarms, out, "alarm-window.png");
+    alarms.List()->View()->scrollToBottom(); // the oldest entries: the passed health check
+    ProcessEventsFor(300);
+    ok = Save(&alarms, out, "alarm-window-oldest.png") && ok;
+
+    // The options dialog, open.
+    CMonitorOptionsDlg& optionsDlg = alarms.OptionsDialog();
+    QTimer::singleShot(0, &optionsDlg, [&] {
+        Click(optionsDlg.GetDlgItem(CMonitorOptionsDlg::IDC_QUERY_ALL_ON_CONNECT));
+        Click(optionsDlg.GetDlgItem(CMonitorOptionsDlg::IDC_AUTO_HEALTH_CHECK));
+        ProcessEventsFor(200);
+        ok = Save(&optionsDlg, out, "monitor-options.png") && ok;
+        Click(optionsDlg.GetDlgItem(IDCANCEL));
+    });
+    Click(alarms.GetDlgItem(CAlarmDlg::IDC_OPTIONS));
+
+    // The system report: logging, one failing sensor, every report asked for.
+    simulator.ClearAlarm(1, "PLC data disk more than 90 percent full");
+    simulator.ClearAlarm(3, "2,15032,15044");
+    simulator.ClearAlarm(3, "0,8120,0");
+    simulator.ClearAlarm(4, "4,3,417,Electronics temperature 58 C");
+    simulator.ClearAlarm(10, "-1,2,Console too slow: data records dropped");
+    simulator.ClearAlarm(14, "1,4711,SetRange refused: range 5 to 1000 m");
+    simulator.ClearAlarm(16, "5,A code the console does not know");
+    simulator.RaiseAlarm(6, 4, "4,Sensor not answering commands");
+    Click(console.GetDlgItem(IDC_RECORD));
+    console.Version();
+    Click(console.GetDlgItem(IDC_REFRESH));
+    ProcessEventsFor(1500);
+    QWidget* report = console.GetDlgItem(IDC_REPORT_LIST);
+    Click(console.GetDlgItem(IDC_GENERAL)); // shown already: asks for the logging report again
+    ProcessEventsFor(300);
+    ok = Save(report, out, "report-general.png") && ok;
+    const std::pair<int, const char*> views[] = {{IDC_RUNLIST, "report-runlist.png"},
+                                                 {IDC_MODULES, "report-modules.png"},
+                                                 {IDC_HEALTH, "report-health.png"}};
+    for (const auto& [id, name] : views) {
+        Click(console.GetDlgItem(id));
+        ProcessEventsFor(200);
+        ok = Save(report, out, name) && ok;
+    }
+
+    console.EndConsole();
+    simulator.Stop();
+    return ok ? 0 : 1;
+}
