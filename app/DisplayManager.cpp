@@ -8,6 +8,7 @@
 #include "nav/HeadingDlg.h"
 #include "nav/PositionDlg.h"
 #include "nav/TimeSeriesGraph.h"
+#include "platform/ScreenPlacement.h"
 #include "settings/ConfigFile.h"
 
 #include <new>
@@ -102,12 +103,16 @@ void CDisplayManager::RestorePositions() {
         return;
     settings_.Load();
     const VedAruConfig& r = settings_.Record();
-    // Packed fields: read by value.
-    attitudes_->SetWindowPos(QPoint(r.attitudeLeft, r.attitudeTop));
-    depth_->SetWindowPos(QPoint(r.depthLeft, r.depthTop));
-    heading_->SetWindowPos(QPoint(r.headingLeft, r.headingTop));
-    positions_->SetWindowPos(QPoint(r.positionLeft, r.positionTop));
-    table_->SetWindowPos(QPoint(r.tableLeft, r.tableTop));
+    // Packed fields: read by value. A corner off every screen comes back onto the primary one.
+    const auto place = [](CDialog* window, std::int32_t left, std::int32_t top) {
+        window->SetWindowPos(
+            platform::PlacedOnAScreen(QPoint(left, top), window->GetWindowRect().size()).topLeft());
+    };
+    place(attitudes_, r.attitudeLeft, r.attitudeTop);
+    place(depth_, r.depthLeft, r.depthTop);
+    place(heading_, r.headingLeft, r.headingTop);
+    place(positions_, r.positionLeft, r.positionTop);
+    place(table_, r.tableLeft, r.tableTop);
 }
 
 void CDisplayManager::StorePositions() {

@@ -15,12 +15,14 @@
 #include "platform/ComboBox.h"
 #include "platform/ListCtrl.h"
 #include "platform/OperatorDialogs.h"
+#include "platform/ScreenPlacement.h"
 #include "platform/SystemClock.h"
 #include "remotevesk/VeskRemoteClient.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceLoader.h"
 #include "resources/WindowMessages.h"
 #include "settings/ConfigFile.h"
+#include "settings/UsableValues.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -211,7 +213,9 @@ void CVedAruDlg::RestoreLayout() {
         OnShrink();
         OnShrink();
     }
-    SetWindowPos(QPoint(record_.consoleLeft, record_.consoleTop));
+    // A corner off every screen (screens change, files get damaged) comes back onto the primary one.
+    SetWindowPos(
+        platform::PlacedOnAScreen(QPoint(record_.consoleLeft, record_.consoleTop), GetWindowRect().size()).topLeft());
     for (int i = 0; i < CDisplayManager::kDisplayCount; ++i) {
         const std::uint32_t open = record_.displayOpen[i];
         if (open == 1)
@@ -285,11 +289,11 @@ bool CVedAruDlg::ConnectToPlc(const QString& address, unsigned port) {
     connected_ = true;
     if (panel_ != nullptr)
         panel_->ResumeDisplaySetup();
-    // Packed fields: read by value.
-    const std::uint32_t queryAll = record_.queryAllOnConnect;
-    const std::uint32_t autoSync = record_.autoSyncOnConnect;
-    const std::uint8_t autoHealth = record_.autoHealthCheck;
-    const std::uint32_t healthSeconds = record_.healthCheckInterval;
+    // Packed fields: read by value; what a damaged file holds counts as the default.
+    const std::uint32_t queryAll = usable::Flag(record_.queryAllOnConnect);
+    const std::uint32_t autoSync = usable::Flag(record_.autoSyncOnConnect);
+    const std::uint32_t autoHealth = usable::Flag(record_.autoHealthCheck);
+    const std::uint32_t healthSeconds = usable::HealthCheckSeconds(record_.healthCheckInterval);
     if (queryAll != 0)
         ReportAlarms();
     if (autoSync != 0) {

@@ -73,14 +73,21 @@ void CDisplayPropsDlg::RefreshTexts() {
     SetDlgItemText(IDC_CONTRAST_TEXT, PercentText(ContrastSlider()->GetPos()));
 }
 
+// After a release: the values in force. The other slider may stand where a keyboard move left it,
+// which is taken only at its own next release.
+void CDisplayPropsDlg::ShowValuesInForce() {
+    SetDlgItemText(IDC_BRIGHTNESS_TEXT, PercentText(brightness_));
+    SetDlgItemText(IDC_CONTRAST_TEXT, PercentText(contrast_));
+}
+
 void CDisplayPropsDlg::OnNotify(int id, unsigned code) {
     if (code == NM_RELEASEDCAPTURE && id == IDC_BRIGHTNESS) {
         brightness_ = BrightnessSlider()->GetPos();
-        RefreshTexts();
+        ShowValuesInForce();
         Post(WM_PROPS_BRIGHTNESS, brightness_);
     } else if (code == NM_RELEASEDCAPTURE && id == IDC_CONTRAST) {
         contrast_ = ContrastSlider()->GetPos();
-        RefreshTexts();
+        ShowValuesInForce();
         Post(WM_PROPS_CONTRAST, contrast_);
     } else if (code == EN_SETFOCUS && (id == IDC_BRIGHTNESS_TEXT || id == IDC_CONTRAST_TEXT)) {
         // The boxes only show values. Moved once the focus change that is under way has ended,

@@ -60,6 +60,7 @@ protected:
 private:
     void SetSliders(int brightness, int contrast);
     void RefreshTexts();
+    void ShowValuesInForce();
     void Post(unsigned message, int value = 0);
 
     QPoint position_;

@@ -1,7 +1,9 @@
 #include "imagery/WaterfallWindow.h"
 
-#include "settings/ConfigFile.h"
+#include "platform/ScreenPlacement.h"
 #include "resources/WindowMessages.h"
+#include "settings/ConfigFile.h"
+#include "settings/UsableValues.h"
 
 #include <QGuiApplication>
 #include <QPaintEvent>
@@ -68,7 +70,7 @@ void CWaterfallWindow::OnInitDialog() {
     if (traits_.reloadSettings)
         settings_.Load();
     const WaterfallSettings stored = settings_.Record().*group_;
-    palette_ = stored.palette;
+    palette_ = usable::Palette(stored.palette);
     brightness_ = PercentOf(stored.brightness);
     contrast_ = PercentOf(stored.contrast);
     Place(stored, traits_.minTrackSize);
@@ -95,16 +97,19 @@ void CWaterfallWindow::OnInitDialog() {
 void CWaterfallWindow::Place(const WaterfallSettings& stored, const QSize& minimum) {
     const std::int64_t width = std::int64_t{stored.right} - stored.left;
     const std::int64_t height = std::int64_t{stored.bottom} - stored.top;
-    QRect rect;
+    QPoint topLeft;
+    QSize size;
     if (width > 0 && height > 0 && width <= kLargestPlacement && height <= kLargestPlacement) {
-        rect = QRect(stored.left, stored.top, static_cast<int>(width), static_cast<int>(height));
+        topLeft = QPoint(stored.left, stored.top);
+        size = QSize(static_cast<int>(width), static_cast<int>(height));
     } else {
         const QRect free = FreeScreenArea();
-        const QSize size = traits_.firstStartSize.boundedTo(free.size()).expandedTo(minimum);
-        rect = QRect(free.topLeft() + traits_.firstStartOffset, size);
+        size = traits_.firstStartSize.boundedTo(free.size()).expandedTo(minimum);
+        topLeft = free.topLeft() + traits_.firstStartOffset;
     }
-    rect.setSize(rect.size().expandedTo(minimum));
-    MoveWindow(rect);
+    // A rectangle off every screen (screens change, files get damaged) comes back onto the
+    // primary one.
+    MoveWindow(platform::PlacedOnAScreen(topLeft, size.expandedTo(minimum)));
 }
 
 void CWaterfallWindow::OnCommand(int id) {

@@ -1,6 +1,5 @@
 #include "link/SystemSetupPage.h"
 
-#include "settings/ConfigFile.h"
 #include "controls/ColorRef.h"
 #include "controls/LampStatic.h"
 #include "controls/ShadeButton.h"
@@ -9,6 +8,8 @@
 #include "platform/OperatorDialogs.h"
 #include "resources/ResourceIds.h"
 #include "resources/WindowMessages.h"
+#include "settings/ConfigFile.h"
+#include "settings/UsableValues.h"
 
 #include <QLineEdit>
 
@@ -112,15 +113,16 @@ CLampStatic* CSystemSetupPage::LinkLamp() const {
 void CSystemSetupPage::OnInitDialog() {
     settings_.Load();
     const VedAruConfig& record = settings_.Record();
+    // What a damaged file holds that no box or the PLC can take counts as the default.
     plcAddress_ = record.plcAddress;
-    plcPort_ = record.plcPort;
-    timeSync_ = record.timeSync;
-    autoSync_ = record.autoSyncOnConnect;
-    refreshOn_ = record.reportRefreshOn;
-    refreshSeconds_ = record.reportRefreshSeconds;
-    maxFileSizeMB_ = record.maxFileSizeMB;
-    loggingOverlap_ = record.loggingOverlap;
-    recordFolder_ = QString::fromStdString(settings_.RecordFolder());
+    plcPort_ = usable::PlcPort(record.plcPort);
+    timeSync_ = usable::Flag(record.timeSync);
+    autoSync_ = usable::Flag(record.autoSyncOnConnect);
+    refreshOn_ = usable::Flag(record.reportRefreshOn);
+    refreshSeconds_ = usable::RefreshSeconds(record.reportRefreshSeconds);
+    maxFileSizeMB_ = usable::MaxFileSizeMB(record.maxFileSizeMB);
+    loggingOverlap_ = usable::LoggingOverlap(record.loggingOverlap);
+    recordFolder_ = QString::fromStdString(usable::RecordFolder(record));
 
     Item<CIpAddressCtrl>(IDC_PLC_ADDRESS)->SetAddress(plcAddress_);
     // "%d" of the stored words, as the settings file has always been shown.

@@ -148,6 +148,8 @@ public:
     unsigned SetTimer(unsigned id, unsigned intervalMs) { return timers_.Set(id, intervalMs); }
     bool KillTimer(unsigned id) { return timers_.Kill(id); }
     bool IsTimerRunning(unsigned id) const { return timers_.IsRunning(id); }
+    // The period timer id runs at, 0 when it is not running.
+    unsigned TimerInterval(unsigned id) const { return timers_.Interval(id); }
 
     // --- Handlers ---
     void OnMessage(unsigned, WPARAM, LPARAM) override {}

@@ -44,7 +44,7 @@ bool WriteFully(int fd, const unsigned char* from, std::size_t size) {
 
 } // namespace
 
-CConfigFile::CConfigFile(std::string folder) : folder_(std::move(folder)) {
+CConfigFile::CConfigFile(std::string folder) : folder_(std::move(folder)), sync_(::fsync) {
     if (folder_.empty())
         folder_ = ProgramFolder();
 }
@@ -70,6 +70,7 @@ bool CConfigFile::OpenFile(int mode) {
             return false;
         mode_ = OpenMode::Write;
         wholeBlockWritten_ = false;
+        replaced_ = false;
         return true;
     }
     if (mode == 1) {
@@ -115,10 +116,13 @@ bool CConfigFile::WriteRecord() {
 bool CConfigFile::CloseFile() {
     if (mode_ == OpenMode::Write) {
         const std::string path = FilePath();
-        const bool durable = wholeBlockWritten_ && ::fsync(fd_) == 0;
+        // The block reaches the disk before the rename, or a crash could leave an empty file
+        // under the settings file's name.
+        const bool durable = wholeBlockWritten_ && (sync_ ? sync_(fd_) : ::fsync(fd_)) == 0;
         CloseHandle();
         // Only a whole block replaces the settings file; anything less leaves the old one.
-        if (!durable || ::rename(TempPath(path).c_str(), path.c_str()) != 0)
+        replaced_ = durable && ::rename(TempPath(path).c_str(), path.c_str()) == 0;
+        if (!replaced_)
             ::unlink(TempPath(path).c_str());
         return true;
     }
@@ -135,8 +139,11 @@ void CConfigFile::CloseHandle() {
 }
 
 void CConfigFile::SetDefaults() {
-    VedAruConfig& r = record_;
-    std::memset(&r, 0, sizeof r);
+    record_ = DefaultRecord();
+}
+
+VedAruConfig CConfigFile::DefaultRecord() {
+    VedAruConfig r{};
     r.consoleLeft = 100;
     r.consoleTop = 100;
     const std::uint32_t colours1[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0};
@@ -160,7 +167,9 @@ void CConfigFile::SetDefaults() {
     r.reportRefreshSeconds = 10;
     r.maxFileSizeMB = 200;
     r.loggingOverlap = 100;
-    SetRecordFolder("C:\\DatastoreVesk");
+    const char folder[] = "C:\\DatastoreVesk";
+    std::memcpy(r.recordFolder, folder, sizeof folder);
+    return r;
 }
 
 bool CConfigFile::Load() {
@@ -174,9 +183,9 @@ bool CConfigFile::Load() {
 bool CConfigFile::Save() {
     if (!OpenFile(0))
         return false;
-    const bool ok = WriteRecord();
+    const bool written = WriteRecord();
     CloseFile();
-    return ok;
+    return written && replaced_;
 }
 
 std::string CConfigFile::RecordFolder() const {

@@ -8,6 +8,7 @@
 
 #include "settings/VedAruConfig.h"
 
+#include <functional>
 #include <string>
 
 class CConfigFile {
@@ -41,8 +42,16 @@ public:
     // True when no file is open afterwards.
     bool CloseFile();
     void SetDefaults();
+    // The record a new settings file starts with.
+    static VedAruConfig DefaultRecord();
 
-    // Whole-record load and save as every user of the settings does them.
+    // What makes the written block durable before it replaces the settings file: fsync, unless a
+    // test puts a stand-in here to see when it is called or to make it fail.
+    using SyncFunction = std::function<int(int fd)>;
+    void SetSyncFunction(SyncFunction sync) { sync_ = std::move(sync); }
+
+    // Whole-record load and save as every user of the settings does them. Save is true only when
+    // the new block has replaced the file.
     bool Load();
     bool Save();
 
@@ -59,4 +68,6 @@ private:
     int fd_ = -1;
     OpenMode mode_ = OpenMode::None;
     bool wholeBlockWritten_ = false;
+    bool replaced_ = false; // the last write-mode close put its block in place
+    SyncFunction sync_;
 };

@@ -216,6 +216,20 @@ TEST_F(ConsoleStartTest, ReportRefreshRunsOnlyWhenSwitchedOnWithAPeriod) {
     EXPECT_FALSE(running());
 }
 
+TEST_F(ConsoleStartTest, TimersRunAtTheirPeriods) {
+    CVedAruDlg& c = Console();
+    EXPECT_EQ(c.TimerInterval(CVedAruDlg::TIMER_CLOCK), 1000u);
+    EXPECT_EQ(c.TimerInterval(CVedAruDlg::TIMER_ALARM_SOUND), 0u);
+    c.RaiseAlarmIndicator();
+    EXPECT_EQ(c.TimerInterval(CVedAruDlg::TIMER_ALARM_SOUND), 2000u);
+    EXPECT_EQ(c.Lamp(IDC_ALARM_LAMP)->TimerInterval(CLampStatic::TIMER_BLINK), 50u);
+    // The report refresh period is given in seconds.
+    for (const unsigned seconds : {10u, 37u, 999u}) {
+        c.SetReportRefresh(1, seconds);
+        EXPECT_EQ(c.TimerInterval(CVedAruDlg::TIMER_REPORT_REFRESH), seconds * 1000) << seconds << " s";
+    }
+}
+
 TEST_F(ConsoleStartTest, ScalingSwitchesAndRestartsEveryScalerOfOneChannel) {
     CVedAruDlg& c = Console();
     EXPECT_EQ(c.ScalersOf(0).size(), 1u);

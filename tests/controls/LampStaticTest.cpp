@@ -208,3 +208,16 @@ TEST(LampStatic, ACellOutsideTheSheetDrawsNothing) {
     lamp.RenderOnto(drawn);
     EXPECT_EQ(drawn, Background({16, 16}));
 }
+
+TEST(LampStatic, BlinkRunsAtTheCallersIntervalAndFlashAt555Ms) {
+    for (const unsigned interval : {50u, 120u, 1000u}) {
+        CLampStatic lamp;
+        lamp.StartBlink(interval);
+        EXPECT_EQ(lamp.TimerInterval(CLampStatic::TIMER_BLINK), interval);
+        EXPECT_EQ(lamp.TimerInterval(CLampStatic::TIMER_FLASH), 0u);
+    }
+    CLampStatic lamp;
+    lamp.Flash();
+    EXPECT_EQ(lamp.TimerInterval(CLampStatic::TIMER_FLASH), 555u);
+    EXPECT_EQ(lamp.TimerInterval(CLampStatic::TIMER_BLINK), 0u);
+}

@@ -69,6 +69,22 @@ TEST(WindowTimers, SetReplacesKillStopsAndTicksCarryTheId) {
         EXPECT_EQ(id, 7u);
 }
 
+TEST(WindowTimers, SettingATimerAgainTakesTheNewInterval) {
+    Recorder window;
+    EXPECT_EQ(window.TimerInterval(3), 0u);
+    window.SetTimer(3, 10);
+    EXPECT_EQ(window.TimerInterval(3), 10u);
+    window.SetTimer(3, 60'000);
+    EXPECT_EQ(window.TimerInterval(3), 60'000u);
+    // A timer left at its first 10 ms would have ticked many times by now.
+    ProcessEventsFor(80);
+    EXPECT_TRUE(window.ticks.empty());
+    window.SetTimer(3, 5);
+    ASSERT_TRUE(WaitFor([&] { return window.ticks.size() >= 3; }));
+    window.KillTimer(3);
+    EXPECT_EQ(window.TimerInterval(3), 0u);
+}
+
 class SelfKilling : public CWnd {
 public:
     int ticks = 0;

@@ -161,3 +161,21 @@ TEST_F(DisplayProps, KeyboardMovesSendAndStoreNothingUntilTheNextMouseRelease) {
     EXPECT_EQ(owner.received[0], (Message{WM_PROPS_CONTRAST, 64, 0}));
     EXPECT_EQ(dialog.Contrast(), 64);
 }
+
+TEST_F(DisplayProps, ReleasingOneSliderTakesOnlyItsOwnValue) {
+    // Contrast moved by keyboard to 64 (not taken), then brightness released by the mouse.
+    CSliderCtrl* contrast = dialog.ContrastSlider();
+    contrast->setFocus();
+    QTest::keyClick(contrast, Qt::Key_Right);
+    QTest::keyClick(contrast, Qt::Key_PageUp);
+    ASSERT_EQ(contrast->GetPos(), 64);
+    Drag(dialog.BrightnessSlider(), 44);
+    ASSERT_TRUE(Received(1));
+    ProcessEventsFor(50);
+    EXPECT_EQ(owner.received, (std::vector<Message>{{WM_PROPS_BRIGHTNESS, 44, 0}}));
+    EXPECT_EQ(dialog.Brightness(), 44);
+    EXPECT_EQ(dialog.Contrast(), 60);
+    // The boxes show the values in force, not where the other slider happens to stand.
+    EXPECT_EQ(Text(CDisplayPropsDlg::IDC_BRIGHTNESS_TEXT), QString("44%"));
+    EXPECT_EQ(Text(CDisplayPropsDlg::IDC_CONTRAST_TEXT), QString("60%"));
+}
