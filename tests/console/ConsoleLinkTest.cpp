@@ -351,3 +351,72 @@ TEST_F(ConsoleLinkTest, ShutdownStopsTheClientBeforeTheQueuesGoAndIgnoresLaterMe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConsoleLinkTest, RecordAsksForTheReportAfterStartingTheLogging) {
+    StartConsole();
+    Connect();
+    ASSERT_TRUE(Console().IsConnected());
+    // The logging reports that follow a button: the PLC's own notice of the change and the answer
+    // to the console's Report. The PLC answers in order, so a Report sent after Logging says
+    // the new state too.
+    const auto loggingReportsAfter = [&](int button) {
+        const std::size_t before = Console().SystemReport().Reports().size();
+        Click(Console().GetDlgItem(button));
+        EXPECT_TRUE(AskVersionAndWait());
+        std::vector<std::string> texts;
+        const auto& reports = Console().SystemReport().Reports();
+        for (std::size_t i = before; i < reports.size(); ++i)
+            if (reports[i].key == 5)
+                texts.push_back(reports[i].text.substr(0, 10));
+        return texts;
+    };
+    EXPECT_EQ(loggingReportsAfter(IDC_RECORD), std::vector<std::string>(2, "Logging =1"));
+    DialogScript().QueueMessageBoxAnswer(IDYES);
+    EXPECT_EQ(loggingReportsAfter(IDC_STOP), std::vector<std::string>(2, "Logging =0"));
+}
+
+TEST_F(ConsoleLinkTest, DisconnectWhileRecordingShowsTheIdleTitle) {
+    StartConsole();
+    Connect();
+    ASSERT_TRUE(Console().IsConnected());
+    Click(Console().GetDlgItem(IDC_RECORD));
+    ASSERT_EQ(Console().GetWindowText(), CVedAruDlg::kRecordingTitle);
+    Click(SetupPage().GetDlgItem(CSystemSetupPage::IDC_DISCONNECT));
+    EXPECT_FALSE(Console().IsConnected());
+    EXPECT_EQ(Console().GetWindowText(), CVedAruDlg::kIdleTitle);
+}
+
+TEST_F(ConsoleLinkTest, ConnectStartsTheHealthCheckAtTheStoredIntervalInSeconds) {
+    VedAruConfig& r = settings_->Record();
+    r.autoHealthCheck = 1;
+    r.healthCheckInterval = 1;
+    ASSERT_TRUE(settings_->Save());
+    StartConsole();
+    const auto passed = [&] {
+        const auto& events = Console().AlarmWindow()->Received();
+        return std::count_if(events.begin(), events.end(),
+                             [](const CAlarmDlg::Event& e) { return e.code == 0; });
+    };
+    Connect();
+    ASSERT_TRUE(Console().IsConnected());
+    // One check a second: none yet after 0.6 s (a 1 ms interval would have given several, as
+    // the PLC runs them up to ten times a second), then the first within a generous deadline.
+    test_support::ProcessEventsFor(600);
+    EXPECT_EQ(passed(), 0);
+    EXPECT_TRUE(WaitFor([&] { return passed() >= 1; }, 8000));
+}
+
+TEST_F(ConsoleLinkTest, TheReportRefreshTickAsksForTheFourReports) {
+    StartConsole();
+    Connect();
+    ASSERT_TRUE(Console().IsConnected());
+    Console().SetReportRefresh(1, 1);
+    ASSERT_TRUE(WaitFor([&] { return ReportKinds().size() >= 4; }));
+    Console().SetReportRefresh(0, 1);
+    const std::vector<int> kinds = ReportKinds();
+    EXPECT_EQ(std::vector<int>(kinds.begin(), kinds.begin() + 4), (std::vector<int>{5, 4, 3, 7}));
+}
+
+} // namespace

@@ -15,9 +15,13 @@
 #include "imagery/SbpDisplayDlg.h"
 #include "imagery/SbpSonarPage.h"
 #include "imagery/WaterfallDlg.h"
+#include "link/DisplaySetupPage.h"
+#include "link/SystemSetupPage.h"
 #include "monitor/AlarmDlg.h"
 #include "nav/AttitudeSeriesDlg.h"
+#include "nav/DataTableDlg.h"
 #include "nav/DepthSeriesDlg.h"
+#include "nav/HeadingDlg.h"
 #include "nav/PositionDlg.h"
 #include "platform/ListCtrl.h"
 #include "platform/MenuTemplate.h"
@@ -26,16 +30,27 @@
 #include "resources/ResourceIds.h"
 #include "resources/ResourceLoader.h"
 #include "resources/WindowMessages.h"
+#include "ruskel/ZorvEncode.h"
+#include "ruskel/ZorvFormat.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <cstring>
 #include <ctime>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 
 namespace {
@@ -257,6 +272,56 @@ TEST_F(ConsoleStartTest, ScalingSwitchesAndRestartsEveryScalerOfOneChannel) {
         for (CDataScaler* s : c.ScalersOf(channel))
             EXPECT_FALSE(s->Enabled());
     }
+}
+
+// A side-scan record of n samples a side, every sample the same, with one gain exponent for both
+// sides; laid out as the PLC lays it out (S = 2n, trailing blocks after 2S).
+std::vector<std::uint8_t> SideScanRecord(std::uint16_t sonar, std::uint32_t n, std::int16_t sample,
+                                         std::int16_t gain) {
+    const std::size_t S = 2 * n;
+    std::vector<std::uint8_t> p(266 + 2 * S, 0);
+    const auto put = [&p](std::size_t at, auto value) { std::memcpy(p.data() + at, &value, sizeof value); };
+    p[36] = 2;
+    put(40, n);
+    p[100 + S] = 2;
+    put(104 + S, n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        put(96 + 2 * i, sample);
+        put(160 + S + 2 * i, sample);
+    }
+    put(184 + 2 * S, gain);
+    put(264 + 2 * S, gain);
+    ruskel::RecordFields fields;
+    fields.recordType = ruskel::kRecordSideScan;
+    fields.sonar = sonar;
+    std::vector<std::uint8_t> record;
+    EXPECT_TRUE(ruskel::EncodeRecord(fields, p, record));
+    return record;
+}
+
+TEST_F(ConsoleStartTest, TickingLowFrequencyScalingScalesTheLowFrequencyWaterfallOnly) {
+    CVedAruDlg& c = Console();
+    CDisplaySetupPage* page = c.Panel()->DisplaySetupPage();
+    ASSERT_NE(page, nullptr);
+    Click(page->GetDlgItem(CDisplaySetupPage::IDC_SCALE_LF));
+    // Exponent 3 sets each scaler's reference; a line at exponent 5 is then scaled by 2^(3 - 5).
+    // Samples of 1024 are line bytes of 64 unscaled, 16 scaled.
+    for (const std::uint16_t sonar : {ruskel::kSonarSideScanLow, ruskel::kSonarSideScanHigh})
+        for (const std::int16_t gain : {3, 5})
+            VedAruDlgTestPeer::DeliverRecord(c, SideScanRecord(sonar, 4, 1024, gain));
+    const auto newest = [](const CWaterfallWindow* window) {
+        const CLineHistory::Slot* line = window->Image().History().GetRecent(0);
+        return line != nullptr ? std::vector<std::uint8_t>(line->data, line->data + line->length)
+                               : std::vector<std::uint8_t>{};
+    };
+    CDisplayManager& d = c.Displays();
+    ASSERT_TRUE(WaitFor([&] {
+        return d.LowFrequency()->Image().History().Count() == 2 &&
+               d.HighFrequency()->Image().History().Count() == 2;
+    }));
+    EXPECT_EQ(newest(d.LowFrequency()), std::vector<std::uint8_t>(8, 16));
+    EXPECT_EQ(newest(d.HighFrequency()), std::vector<std::uint8_t>(8, 64));
+    EXPECT_EQ(newest(d.SubBottom()), std::vector<std::uint8_t>{});
 }
 
 // --- Alarm indicator ---
@@ -555,6 +620,39 @@ TEST_F(ConsoleStartTest, LeavingPlaybackStopsPlayingAndLoggingNoticesWaitWhilePl
     EXPECT_EQ(c.GetWindowText(), CVedAruDlg::kIdleTitle);
 }
 
+TEST_F(ConsoleStartTest, LoggingNoticesReachTheSetupPageWhichLocksTheRecordFolder) {
+    CVedAruDlg& c = Console();
+    QWidget* folder = c.Panel()->SetupPage()->GetDlgItem(CSystemSetupPage::IDC_RECORD_FOLDER);
+    ASSERT_NE(folder, nullptr);
+    ASSERT_TRUE(folder->isEnabled());
+    PostMessage(&c, WM_PLC_LOGGING_ON);
+    EXPECT_TRUE(WaitFor([&] { return !folder->isEnabled(); }));
+    PostMessage(&c, WM_PLC_LOGGING_OFF);
+    EXPECT_TRUE(WaitFor([&] { return folder->isEnabled(); }));
+}
+
+// The PLC logging while the operator plays back: the title says recording until playback stops.
+TEST_F(ConsoleStartTest, PlaybackStoppingShowsTheIdleTitle) {
+    CVedAruDlg& c = Console();
+    const auto stops = std::vector<std::pair<const char*, std::function<void()>>>{
+        {"STOP", [&] { Click(c.GetDlgItem(IDC_STOP)); }},
+        {"end of the file", [&] { PostMessage(&c, WM_PLAYBACK_DONE); }},
+    };
+    for (const auto& [name, stop] : stops) {
+        SCOPED_TRACE(name);
+        Choose(c.Item<CComboBox>(IDC_MODE), CVedAruDlg::MODE_COLLECT);
+        PostMessage(&c, WM_PLC_LOGGING_ON);
+        ASSERT_TRUE(WaitFor([&] { return c.GetWindowText() == CVedAruDlg::kRecordingTitle; }));
+        Choose(c.Item<CComboBox>(IDC_MODE), CVedAruDlg::MODE_PLAYBACK);
+        VedAruDlgTestPeer::StartPlaying(c, 0);
+        ASSERT_EQ(c.GetWindowText(), CVedAruDlg::kRecordingTitle);
+        stop();
+        EXPECT_TRUE(WaitFor([&] { return !c.IsPlaying(); }));
+        EXPECT_EQ(c.GetWindowText(), CVedAruDlg::kIdleTitle);
+    }
+    EXPECT_TRUE(DialogScript().Calls().empty());
+}
+
 // --- The panel ---
 
 TEST_F(ConsoleStartTest, PanelPlacesItsPagesBelowTheTabsAndPicksThemByTab) {
@@ -664,6 +762,137 @@ TEST_F(ConsoleTest, WhatIsOpenAtShutdownIsOpenAfterTheNextStart) {
     EXPECT_EQ(c.WindowSizeState(), CVedAruDlg::SIZE_MEDIUM);
     EXPECT_EQ(c.pos(), QPoint(150, 120));
     EXPECT_EQ(c.Displays().Positions()->pos(), QPoint(321, 234));
+}
+
+TEST_F(ConsoleTest, TheFiveNavigationWindowsComeBackWhereTheyWere) {
+    // Each window with its own corner, so that two swapped fields show.
+    struct Corner {
+        const char* name;
+        std::function<CDialog*(CDisplayManager&)> window;
+        QPoint at;
+        std::function<QPoint(const VedAruConfig&)> stored;
+    };
+    const Corner corners[] = {
+        {"attitudes",
+         [](CDisplayManager& d) -> CDialog* { return d.Attitudes(); },
+         {11, 21},
+         [](const VedAruConfig& r) { return QPoint(r.attitudeLeft, r.attitudeTop); }},
+        {"depth",
+         [](CDisplayManager& d) -> CDialog* { return d.Depth(); },
+         {32, 42},
+         [](const VedAruConfig& r) { return QPoint(r.depthLeft, r.depthTop); }},
+        {"heading",
+         [](CDisplayManager& d) -> CDialog* { return d.Heading(); },
+         {53, 63},
+         [](const VedAruConfig& r) { return QPoint(r.headingLeft, r.headingTop); }},
+        {"position",
+         [](CDisplayManager& d) -> CDialog* { return d.Positions(); },
+         {74, 84},
+         [](const VedAruConfig& r) { return QPoint(r.positionLeft, r.positionTop); }},
+        {"data table",
+         [](CDisplayManager& d) -> CDialog* { return d.DataTable(); },
+         {95, 105},
+         [](const VedAruConfig& r) { return QPoint(r.tableLeft, r.tableTop); }},
+    };
+    StartConsole();
+    for (const Corner& corner : corners)
+        corner.window(Console().Displays())->SetWindowPos(corner.at);
+    Console().EndConsole();
+    console_.reset();
+
+    const VedAruConfig saved = FileRecord();
+    settings_ = std::make_unique<CConfigFile>(folder_);
+    ASSERT_TRUE(settings_->Load());
+    StartConsole();
+    for (const Corner& corner : corners) {
+        SCOPED_TRACE(corner.name);
+        EXPECT_EQ(corner.stored(saved), corner.at);
+        EXPECT_EQ(corner.window(Console().Displays())->GetWindowRect().topLeft(), corner.at);
+    }
+}
+
+// The frames of the console and of every display window, shown or not.
+std::vector<std::pair<int, QRect>> WindowFrames(CVedAruDlg& console) {
+    std::vector<std::pair<int, QRect>> frames{{-1, console.GetWindowRect()}};
+    for (int i = 0; i < CDisplayManager::kDisplayCount; ++i)
+        frames.emplace_back(i, console.Displays().Display(i)->GetWindowRect());
+    return frames;
+}
+
+TEST_F(ConsoleTest, StoredWindowsOffEveryScreenComeBackOntoThePrimaryScreen) {
+    VedAruConfig& r = settings_->Record();
+    r.consoleLeft = 11109;
+    r.consoleTop = 17743;
+    r.attitudeLeft = -40000;
+    r.depthTop = 2'000'000'000;
+    r.headingLeft = std::numeric_limits<std::int32_t>::min();
+    r.positionLeft = std::numeric_limits<std::int32_t>::max();
+    r.tableTop = -900;
+    r.hfWaterfall = {30000, 30000, 30600, 30400, 0, 50, 50};
+    r.lfWaterfall = {-5000, 100, -4400, 500, 0, 50, 50};
+    r.sbpWaterfall = {std::numeric_limits<std::int32_t>::max() - 100,
+                      0,
+                      std::numeric_limits<std::int32_t>::max(),
+                      300,
+                      0,
+                      50,
+                      50};
+    ASSERT_TRUE(settings_->Save());
+    StartConsole();
+    // The top-left corner, where the operator grabs a window, on the primary screen (the frame
+    // the window manager adds later may reach a few pixels past its edge).
+    const QRect primary = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto& [index, frame] : WindowFrames(Console()))
+        EXPECT_TRUE(primary.contains(frame.topLeft()))
+            << "window " << index << " at " << frame.x() << "," << frame.y();
+}
+
+TEST_F(ConsoleTest, ARandomBytesFileGivesAUsableConsoleAndKeepsItsLayout) {
+    std::mt19937 random(20261218);
+    std::vector<char> bytes(CConfigFile::kFileSize);
+    for (char& b : bytes)
+        b = static_cast<char>(random() & 0xFF);
+    {
+        std::ofstream out(settings_->FilePath(), std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    settings_ = std::make_unique<CConfigFile>(folder_);
+    ASSERT_TRUE(settings_->Load());
+    const VedAruConfig damaged = settings_->Record();
+    StartConsole();
+    CVedAruDlg& c = Console();
+    const QRect primary = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const auto& [index, frame] : WindowFrames(c))
+        EXPECT_TRUE(primary.intersects(frame)) << "window " << index;
+
+    // The setup page shows what its boxes and the PLC can take: the defaults for the rest.
+    CSystemSetupPage* setup = c.Panel()->SetupPage();
+    const auto number = [&](int id) { return setup->GetDlgItemText(id).toLongLong(); };
+    const long long port = number(CSystemSetupPage::IDC_PLC_PORT);
+    EXPECT_TRUE(port >= 1 && port <= 65535) << port;
+    const long long refresh = number(CSystemSetupPage::IDC_REFRESH_SECONDS);
+    EXPECT_TRUE(refresh >= 10 && refresh <= 999) << refresh;
+    const long long size = number(CSystemSetupPage::IDC_MAX_FILE_SIZE);
+    EXPECT_TRUE(size >= 1 && size <= 99999) << size;
+    const long long overlap = number(CSystemSetupPage::IDC_LOGGING_OVERLAP);
+    EXPECT_TRUE(overlap >= 0 && overlap <= 1000) << overlap;
+    for (const QChar ch : setup->GetDlgItemText(CSystemSetupPage::IDC_RECORD_FOLDER))
+        EXPECT_TRUE(ch.isPrint()) << int{ch.unicode()};
+    // Flags are 0 or 1: random words are neither, so nothing is switched on.
+    EXPECT_FALSE(setup->IsDlgButtonChecked(CSystemSetupPage::IDC_TIME_SYNC));
+    EXPECT_FALSE(c.TimeSync());
+    for (int palette : {c.Displays().HighFrequency()->Palette(), c.Displays().LowFrequency()->Palette(),
+                        c.Displays().SubBottom()->Palette()})
+        EXPECT_TRUE(palette >= 0 && palette <= 7) << palette;
+
+    // The file keeps its layout: still one block, and the words no window owns are as they were.
+    c.EndConsole();
+    console_.reset();
+    std::ifstream in(settings_->FilePath(), std::ios::binary | std::ios::ate);
+    EXPECT_EQ(static_cast<std::size_t>(in.tellg()), CConfigFile::kFileSize);
+    const VedAruConfig after = FileRecord();
+    EXPECT_EQ(std::memcmp(after.reserved0, damaged.reserved0, sizeof damaged.reserved0), 0);
+    EXPECT_EQ(+after.reserved308, +damaged.reserved308);
 }
 
 // --- About and the stop signals ---

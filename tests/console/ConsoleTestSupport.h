@@ -4,6 +4,7 @@
 // playback state while no reader can open a file.
 
 #include "app/VedAruDlg.h"
+#include "link/LinkInbox.h"
 #include "platform/ComboBox.h"
 #include "platform/testing/TestDoubles.h"
 #include "settings/ConfigFile.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Starts playing a small XTF file, as Play does, with the clock at startSeconds.
 struct VedAruDlgTestPeer {
@@ -32,6 +34,11 @@ struct VedAruDlgTestPeer {
         console.OpenPlaybackFile(0, QString::fromStdString(path), 60'000);
         console.playback_.Play();
         ASSERT_TRUE(console.IsPlaying());
+    }
+    // A record handed in as the link's record callback hands it in.
+    static void DeliverRecord(CVedAruDlg& console, const std::vector<std::uint8_t>& record) {
+        CLinkInbox::RecordCallback(console.inbox_.get(), record.data(),
+                                   static_cast<std::uint32_t>(record.size()));
     }
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -216,6 +217,77 @@ TEST_F(ConfigFileTest, ADeathMidSaveLeavesThePreviousFileWhole) {
     ASSERT_TRUE(config.Save());
     EXPECT_EQ(U32At(ReadFile(), 349), 4321u);
     EXPECT_EQ(ReadFile().size(), 665u);
+}
+
+bool Exists(const std::string& path) {
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+TEST_F(ConfigFileTest, AnAbortedSaveLeavesNoTemporaryFileAndThePreviousFile) {
+    {
+        CConfigFile config(folder_);
+        ASSERT_TRUE(config.Load());
+    }
+    const Bytes before = ReadFile();
+    // Three ways a save ends short: closed before the block, reopened for reading, and a sync
+    // that fails.
+    const std::function<void(CConfigFile&)> aborts[] = {
+        [](CConfigFile& c) {
+            ASSERT_TRUE(c.OpenFile(0));
+            c.CloseFile();
+        },
+        [](CConfigFile& c) {
+            ASSERT_TRUE(c.OpenFile(0));
+            ASSERT_TRUE(c.OpenFile(1));
+            c.CloseFile();
+        },
+        [](CConfigFile& c) {
+            c.SetSyncFunction([](int) { return -1; });
+            EXPECT_FALSE(c.Save()) << "a block that never replaced the file is no saved file";
+        },
+    };
+    for (std::size_t i = 0; i < std::size(aborts); ++i) {
+        SCOPED_TRACE(i);
+        CConfigFile config(folder_);
+        config.Record().plcPort = 1234;
+        aborts[i](config);
+        EXPECT_FALSE(Exists(Path() + ".saving"));
+        EXPECT_EQ(ReadFile(), before);
+    }
+}
+
+TEST_F(ConfigFileTest, AStaleLongerTemporaryFileStillGivesExactlyOneBlock) {
+    {
+        std::ofstream stale(Path() + ".saving", std::ios::binary);
+        stale << std::string(4000, 'x');
+    }
+    CConfigFile config(folder_);
+    config.SetDefaults();
+    ASSERT_TRUE(config.Save());
+    EXPECT_EQ(ReadFile().size(), 665u);
+    EXPECT_FALSE(Exists(Path() + ".saving"));
+}
+
+TEST_F(ConfigFileTest, TheBlockIsSyncedBeforeItReplacesTheFile) {
+    WriteFile(Bytes(665, 0x11));
+    CConfigFile config(folder_);
+    config.SetDefaults();
+    int calls = 0;
+    off_t syncedSize = -1;
+    Bytes fileWhileSyncing;
+    config.SetSyncFunction([&](int fd) {
+        ++calls;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0)
+            syncedSize = st.st_size;
+        fileWhileSyncing = ReadFile();
+        return ::fsync(fd);
+    });
+    ASSERT_TRUE(config.Save());
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(syncedSize, 665);                         // the whole new block is what is synced
+    EXPECT_EQ(fileWhileSyncing, Bytes(665, 0x11));      // and the old file is still in place
+    EXPECT_EQ(U32At(ReadFile(), 349), kDefaultPlcPort); // until the rename
 }
 
 TEST_F(ConfigFileTest, UnwritableFolderLeavesTheRecordUnchangedAndSavesDoNothing) {
