@@ -20,6 +20,7 @@
 #include "nav/PositionDlg.h"
 #include "platform/IpAddressCtrl.h"
 #include "platform/ListCtrl.h"
+#include "platform/WindowMessage.h"
 #include "platform/testing/TestDoubles.h"
 #include "resources/WindowMessages.h"
 #include "sim/PlcSimulator.h"
@@ -354,27 +355,46 @@ TEST_F(ConsoleLinkTest, ShutdownStopsTheClientBeforeTheQueuesGoAndIgnoresLaterMe
 
 namespace {
 
+// The logging notices the console is posted, in order.
+class LoggingNoticeLog : public QObject {
+public:
+    std::vector<unsigned> notices;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == CMessageEvent::EventType()) {
+            const unsigned message = static_cast<CMessageEvent*>(event)->message;
+            if (message == WM_PLC_LOGGING_ON || message == WM_PLC_LOGGING_OFF)
+                notices.push_back(message);
+        }
+        return false;
+    }
+};
+
 TEST_F(ConsoleLinkTest, RecordAsksForTheReportAfterStartingTheLogging) {
     StartConsole();
     Connect();
     ASSERT_TRUE(Console().IsConnected());
-    // The logging reports that follow a button: the PLC's own notice of the change and the answer
-    // to the console's Report. The PLC answers in order, so a Report sent after Logging says
-    // the new state too.
-    const auto loggingReportsAfter = [&](int button) {
-        const std::size_t before = Console().SystemReport().Reports().size();
-        Click(Console().GetDlgItem(button));
-        EXPECT_TRUE(AskVersionAndWait());
-        std::vector<std::string> texts;
-        const auto& reports = Console().SystemReport().Reports();
-        for (std::size_t i = before; i < reports.size(); ++i)
-            if (reports[i].key == 5)
-                texts.push_back(reports[i].text.substr(0, 10));
-        return texts;
+    ASSERT_TRUE(AskVersionAndWait()); // nothing of the connect still on its way
+    LoggingNoticeLog log;
+    Console().installEventFilter(&log);
+    // Two logging reports follow each button: the PLC's own report of the change and the answer
+    // to the console's Report. The PLC answers in order, so a Report sent after Logging says the
+    // new state too, and no notice says otherwise in between.
+    const auto afterButton = [&](int id, unsigned notice) {
+        const std::size_t before = ReportKinds().size();
+        log.notices.clear();
+        Click(Console().GetDlgItem(id));
+        ASSERT_TRUE(AskVersionAndWait());
+        const std::vector<int> kinds = ReportKinds();
+        EXPECT_EQ(std::vector<int>(kinds.begin() + static_cast<std::ptrdiff_t>(before), kinds.end()),
+                  (std::vector<int>{5, 5, 1}));
+        ASSERT_FALSE(log.notices.empty());
+        for (const unsigned n : log.notices)
+            EXPECT_EQ(n, notice);
     };
-    EXPECT_EQ(loggingReportsAfter(IDC_RECORD), std::vector<std::string>(2, "Logging =1"));
+    afterButton(IDC_RECORD, WM_PLC_LOGGING_ON);
     DialogScript().QueueMessageBoxAnswer(IDYES);
-    EXPECT_EQ(loggingReportsAfter(IDC_STOP), std::vector<std::string>(2, "Logging =0"));
+    afterButton(IDC_STOP, WM_PLC_LOGGING_OFF);
+    Console().removeEventFilter(&log);
 }
 
 TEST_F(ConsoleLinkTest, DisconnectWhileRecordingShowsTheIdleTitle) {
@@ -395,9 +415,11 @@ TEST_F(ConsoleLinkTest, ConnectStartsTheHealthCheckAtTheStoredIntervalInSeconds)
     ASSERT_TRUE(settings_->Save());
     StartConsole();
     const auto passed = [&] {
-        const auto& events = Console().AlarmWindow()->Received();
-        return std::count_if(events.begin(), events.end(),
-                             [](const CAlarmDlg::Event& e) { return e.code == 0; });
+        const CAlarmHistory& events = Console().AlarmWindow()->History();
+        int count = 0;
+        for (std::size_t k = 0; k < events.Size(); ++k)
+            count += events.Entry(k).code == 0;
+        return count;
     };
     Connect();
     ASSERT_TRUE(Console().IsConnected());
