@@ -25,6 +25,7 @@
 #include "resources/WindowMessages.h"
 #include "sim/PlcSimulator.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLineEdit>
 #include <algorithm>
@@ -373,7 +374,9 @@ TEST_F(ConsoleLinkTest, RecordAsksForTheReportAfterStartingTheLogging) {
     StartConsole();
     Connect();
     ASSERT_TRUE(Console().IsConnected());
-    ASSERT_TRUE(AskVersionAndWait()); // nothing of the connect still on its way
+    // Nothing of the connect still on its way: a report's notice is posted while it is handled.
+    ASSERT_TRUE(AskVersionAndWait());
+    QCoreApplication::sendPostedEvents();
     LoggingNoticeLog log;
     Console().installEventFilter(&log);
     // Two logging reports follow each button: the PLC's own report of the change and the answer
@@ -384,6 +387,7 @@ TEST_F(ConsoleLinkTest, RecordAsksForTheReportAfterStartingTheLogging) {
         log.notices.clear();
         Click(Console().GetDlgItem(id));
         ASSERT_TRUE(AskVersionAndWait());
+        QCoreApplication::sendPostedEvents();
         const std::vector<int> kinds = ReportKinds();
         EXPECT_EQ(std::vector<int>(kinds.begin() + static_cast<std::ptrdiff_t>(before), kinds.end()),
                   (std::vector<int>{5, 5, 1}));
