@@ -608,3 +608,58 @@ TEST_F(ShadeButtonInputTest, EnteringShowsTheHoverLookAndLeavingClearsIt) {
     EXPECT_FALSE(b.IsHover());
     EXPECT_EQ(b.CurrentLook(), CShadeButton::Look::Normal);
 }
+
+// Pixels of exactly that colour inside the edge, where only the face and the caption are.
+int CountInside(const QImage& frame, QRgb colour) {
+    int count = 0;
+    for (int y = 3; y < frame.height() - 3; ++y)
+        for (int x = 3; x < frame.width() - 3; ++x)
+            count += (frame.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return count;
+}
+
+TEST_F(ShadeButtonTest, ADisabledButtonPaintsItsCaptionEmbossedInGrey) {
+    CShadeButton& b = Make(BS_PUSHBUTTON, {90, 30}, QStringLiteral("WMWM"));
+    QFont font = b.font();
+    font.setStyleStrategy(QFont::NoAntialias); // whole glyph pixels, exactly in their colours
+    b.setFont(font);
+    b.SetTextColor(RGB(0, 0, 255));
+    b.SetShade(CShadeButton::SHS_NOISE, 0, 0, 0, RGB(0, 0, 0)); // a face of the face colour
+    parent.show();
+    const QRgb text = qRgb(0, 0, 255);
+    const QImage enabled = b.grab().toImage();
+    EXPECT_GT(CountInside(enabled, text), 10);
+    EXPECT_EQ(CountInside(enabled, kShadow.rgb()), 0);
+
+    b.setEnabled(false);
+    const QImage disabled = b.grab().toImage();
+    EXPECT_EQ(CountInside(disabled, text), 0);
+    // The grey caption in place, its highlight shadow one pixel down and right.
+    EXPECT_GT(CountInside(disabled, kShadow.rgb()), 10);
+    EXPECT_GT(CountInside(disabled, kHighlight.rgb()), 10);
+    EXPECT_EQ(disabled, b.Render(CShadeButton::Look::Disabled, false));
+}
+
+TEST_F(ShadeButtonTest, ResizingAfterSetShadeMakesFacesOfTheNewSize) {
+    using F = CShadeButton::Face;
+    CShadeButton& b = Make(BS_PUSHBUTTON, {60, 30});
+    b.SetShade(CShadeButton::SHS_HARDBUMP, 8, 20, 14, RGB(0, 80, 244));
+    const auto sizeOf = [&](F f) { return QSize(b.FaceImage(f).Width(), b.FaceImage(f).Height()); };
+    // Hidden: the resize reaches the button when it is shown; shown: at once.
+    b.resize(80, 36);
+    parent.show();
+    ASSERT_TRUE(WaitFor([&] { return b.isVisible(); }));
+    for (const QSize size : {QSize(80, 36), QSize(120, 44)}) {
+        b.resize(size);
+        for (const F f : {F::Normal, F::Pressed, F::Disabled, F::Hover})
+            EXPECT_EQ(sizeOf(f), size) << int(f);
+        EXPECT_EQ(b.FaceImage(F::FocusHorizontal).Width(), size.width() - 9);
+        EXPECT_EQ(b.FaceImage(F::FocusVertical).Height(), size.height() - 8);
+        // The painted button: its raised edge at the new corners, the tint kept.
+        const QImage frame = b.grab().toImage();
+        EXPECT_EQ(frame.size(), size);
+        EXPECT_EQ(frame.pixel(size.width() - 1, size.height() - 1), kDarkShadow.rgb());
+        EXPECT_EQ(b.FaceImage(F::Normal).PaletteEntry(200),
+                  Mix(QColor(RampEntry(200)), QColor(0, 80, 244), 14, 100));
+    }
+}

@@ -248,6 +248,25 @@ TEST(Dialog, EnterClicksOnlyAVisibleEnabledDefaultButton) {
     EXPECT_EQ(plain.commands, std::vector<int>{IDC_CONNECT});
 }
 
+TEST(Dialog, CtrlEnterPressesNothing) {
+    Recorder window(Window(kCaptioned));
+    window.Create();
+    ShowAndWait(window);
+    // From an edit box (where Enter alone presses the default button) and from a focused push
+    // button (which Enter alone presses), with either Enter key.
+    for (const int focus : {IDC_PORT, IDC_CONNECT}) {
+        QWidget* control = window.GetDlgItem(focus);
+        control->setFocus();
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            SCOPED_TRACE(testing::Message() << "focus " << focus << " key " << key);
+            QTest::keyClick(control, key, Qt::ControlModifier);
+            EXPECT_TRUE(window.commands.empty());
+            EXPECT_EQ(window.oks, 0);
+            EXPECT_TRUE(window.isVisible());
+        }
+    }
+}
+
 TEST(Dialog, CloseBoxCallsOnCancel) {
     Recorder stays(Window(kCaptioned));
     stays.hideOnCancel = false; // a window that decides to stay
