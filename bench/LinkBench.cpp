@@ -146,6 +146,7 @@ void BM_SimulatorStream(benchmark::State& state) {
     options.port = 0;
     options.dataRoot = root.string();
     options.pingRate = 4000; // more than it can make: the figure is what it sustains
+    options.hfRange = 5;     // a ping waits for its echo: 6.7 ms at 5 m, the shortest range
     options.samples = kSamples;
     options.alarmInterval = 0;
     options.quiet = true;
