@@ -93,12 +93,17 @@ TEST(MonitorOptionsDlg, OkStoresAndSends) {
             IDOK, &result);
         EXPECT_EQ(result, IDOK);
         EXPECT_EQ(console.calls, std::vector<std::string>{c.sent});
+        // Packed fields: read by value.
         const VedAruConfig disk = console.Files().OnDisk();
-        EXPECT_EQ(disk.queryAllOnConnect, c.queryAll);
-        EXPECT_EQ(disk.autoHealthCheck, c.autoHealth);
-        EXPECT_EQ(disk.healthCheckInterval, c.storedInterval);
+        const std::uint32_t queryAll = disk.queryAllOnConnect;
+        const std::uint8_t autoHealth = disk.autoHealthCheck;
+        const std::uint32_t interval = disk.healthCheckInterval;
+        EXPECT_EQ(queryAll, c.queryAll);
+        EXPECT_EQ(autoHealth, c.autoHealth);
+        EXPECT_EQ(interval, c.storedInterval);
         // The record in memory, which the console's connect reads, holds them too.
-        EXPECT_EQ(console.Settings().Record().healthCheckInterval, c.storedInterval);
+        const std::uint32_t inMemory = console.Settings().Record().healthCheckInterval;
+        EXPECT_EQ(inMemory, c.storedInterval);
         EXPECT_EQ(dialog.ToggleMark(), c.clickHealth ? 1 : 0);
     }
 }
@@ -130,7 +135,8 @@ TEST(MonitorOptionsDlg, EachOpeningShowsTheFileAndCancelKeepsNothing) {
         dialog, [](CMonitorOptionsDlg&) {}, IDCANCEL, &result);
     EXPECT_TRUE(seen.queryAll); // the cancelled change is gone
     EXPECT_EQ(seen.interval, QStringLiteral("77"));
-    EXPECT_EQ(console.Files().OnDisk().healthCheckInterval, 77u);
+    const std::uint32_t onDisk = console.Files().OnDisk().healthCheckInterval;
+    EXPECT_EQ(onDisk, 77u);
     EXPECT_TRUE(console.calls.empty());
 }
 
