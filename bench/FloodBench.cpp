@@ -17,7 +17,7 @@
 #include "platform/testing/TestDoubles.h"
 #include "remotevesk/WireProtocol.h"
 #include "remotevesk/WireSocket.h"
-#include "ruskel/ZorvEncode.h"
+#include "ruskel/ZorvTestRecords.h"
 #include "settings/ConfigFile.h"
 
 #include <QAbstractButton>
@@ -58,64 +58,6 @@ double ResidentMB() {
         status.ignore(1 << 12, '\n');
     }
     return 0;
-}
-
-template <typename T> void Put(std::vector<std::uint8_t>& b, std::size_t at, T v) {
-    std::memcpy(b.data() + at, &v, sizeof v);
-}
-
-std::vector<std::uint8_t> Encode(std::uint32_t type, std::uint16_t sonar,
-                                 const std::vector<std::uint8_t>& payload) {
-    ruskel::RecordFields fields;
-    fields.recordType = type;
-    fields.sonar = sonar;
-    fields.time = tagRECORDTIME{2026, 352, 12.5f, 21, 0};
-    std::vector<std::uint8_t> record;
-    ruskel::EncodeRecord(fields, payload, record);
-    return record;
-}
-
-// Side scan: two sides of n 16-bit samples each, then the sides' intervals and exponents.
-std::vector<std::uint8_t> SideScan(std::uint16_t sonar, std::uint32_t n) {
-    const std::size_t s = 2 * std::size_t{n};
-    std::vector<std::uint8_t> b(266 + 2 * s, 0);
-    b[36] = 2;
-    Put<std::uint32_t>(b, 40, n);
-    b[100 + s] = 2;
-    Put<std::uint32_t>(b, 104 + s, n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        const auto v = static_cast<std::uint16_t>(500 + (i * 37) % 3000);
-        Put<std::uint16_t>(b, 96 + 2 * std::size_t{i}, v);
-        Put<std::uint16_t>(b, 160 + s + 2 * std::size_t{i}, v);
-    }
-    Put<std::uint32_t>(b, 176 + 2 * s, 16667);
-    Put<std::uint32_t>(b, 256 + 2 * s, 16667);
-    return Encode(ruskel::kRecordSideScan, sonar, b);
-}
-
-// Sub-bottom profiler: n in-phase and quadrature pairs.
-std::vector<std::uint8_t> SubBottom(std::uint32_t n) {
-    const std::size_t s = 4 * std::size_t{n};
-    std::vector<std::uint8_t> b(266 + s, 0);
-    b[36] = 4;
-    Put<std::uint32_t>(b, 40, n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        Put<std::int16_t>(b, 96 + 4 * std::size_t{i}, static_cast<std::int16_t>((i * 13) % 4000));
-        Put<std::int16_t>(b, 98 + 4 * std::size_t{i}, static_cast<std::int16_t>((i * 7) % 3000));
-    }
-    return Encode(ruskel::kRecordSubBottom, ruskel::kSonarSubBottom, b);
-}
-
-std::vector<std::uint8_t> Navigation() {
-    std::vector<std::uint8_t> b(144, 0);
-    const tagRECORDTIME t{2026, 352, 12.5f, 21, 0};
-    std::memcpy(b.data() + 48, &t, sizeof t);
-    Put<double>(b, 68, 0.7);
-    Put<double>(b, 76, -1.2);
-    Put<double>(b, 88, 120.0);
-    Put<double>(b, 96, 8.5);
-    Put<float>(b, 112, 271.0f);
-    return Encode(ruskel::kRecordNavigation, 0, b);
 }
 
 // Accepts one link, answers the hello and every request at once, and otherwise sends the frames
@@ -239,8 +181,14 @@ int main(int argc, char** argv) {
     settings.Record().autoHealthCheck = 0;
     settings.Save();
 
-    RoguePlc plc({SideScan(ruskel::kSonarSideScanHigh, samples), SideScan(ruskel::kSonarSideScanLow, samples),
-                  SubBottom(std::min<std::uint32_t>(samples, 500'000)), Navigation()});
+    using zorvtest::Record;
+    RoguePlc plc(
+        {Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, 0,
+                zorvtest::SideScanPayload(samples, samples)),
+         Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanLow, 1,
+                zorvtest::SideScanPayload(samples, samples)),
+         Record(ruskel::kRecordSubBottom, ruskel::kSonarSubBottom, 2, zorvtest::SubBottomPayload(samples)),
+         Record(ruskel::kRecordNavigation, 0, 3, zorvtest::NavigationPayload())});
     if (!plc.Listening()) {
         std::fprintf(stderr, "bench_flood: cannot listen on loopback\n");
         return 1;
