@@ -135,7 +135,7 @@ const std::uint8_t* CXtfReader::View(std::uint64_t offset, std::size_t count) {
     if (offset >= bufferOffset_ && offset + count <= bufferOffset_ + bufferFill_)
         return buffer_.get() + (offset - bufferOffset_);
     if (buffer_ == nullptr)
-        buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+        buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
     // Refill from offset: reading goes forward, so the window starts where it is needed.
     std::size_t fill = 0;
     const std::size_t want =
@@ -217,7 +217,7 @@ const std::uint8_t* CXtfReader::ReadNextPing() {
     if (!open_)
         return nullptr;
     if (line_ == nullptr)
-        line_ = std::make_unique<std::uint8_t[]>(kLineCapacity);
+        line_ = std::make_unique_for_overwrite<std::uint8_t[]>(kLineCapacity);
     const std::uint64_t start = position_;
     const std::uint8_t* header = View(start, kPacketHeaderSize);
     if (header == nullptr) {
@@ -270,6 +270,8 @@ const std::uint8_t* CXtfReader::ReadNextPing() {
     }
     position_ = next;
     const std::uint64_t width = std::max<std::uint64_t>({headerSamples_, counts[0], counts[1]});
+    if (width == 0)
+        return nullptr; // a ping without samples has nothing to show
     if (2 * width > kLineCapacity || w > kMaxSampleWidth)
         return nullptr; // does not fit the line: skipped
     const auto side = static_cast<std::uint32_t>(width);

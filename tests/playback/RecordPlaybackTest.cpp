@@ -146,7 +146,8 @@ protected:
         ASSERT_TRUE(Console().Playback().ZorvFileOpen());
         Click(Console().GetDlgItem(IDC_RECORD));
         EXPECT_EQ(Console().GetWindowText(), CVedAruDlg::kPlayingZorvTitle);
-        ASSERT_TRUE(WaitFor([&] { return Console().Playback().PlaybackEnded() && !Console().IsPlaying(); }, 30000));
+        ASSERT_TRUE(
+            WaitFor([&] { return Console().Playback().PlaybackEnded() && !Console().IsPlaying(); }, 30000));
         EXPECT_EQ(Console().GetWindowText(), CVedAruDlg::kIdleTitle);
     }
     std::string Copy(const char* name) {

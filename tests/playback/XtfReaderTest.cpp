@@ -141,6 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"StarboardWithoutSamples", 2, {5, 6}, {}, {6, 5, 0, 0}}),
     [](const ::testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
 
+TEST_F(XtfReaderTest, APingWithoutAnySamplesGivesNoLineRatherThanAnEmptyOne) {
+    CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 0});
+    xtf.WritePing({}, Samples{}, Samples{});
+    xtf.WritePing({}, Samples{1}, Samples{2});
+    OpenBytes(xtf.Bytes());
+    EXPECT_FALSE(Next());
+    EXPECT_EQ(ends_, 0);
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(Line(), (std::vector<std::uint8_t>{1, 2}));
+}
+
 TEST_F(XtfReaderTest, APingTooLargeForTheLineIsSkippedAndTheNextOneRead) {
     CXtfWriter xtf;
     xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 0});

@@ -1,0 +1,93 @@
+#include "sim/SimulatedXtf.h"
+
+#include "sim/Payloads.h"
+#include "sim/Seafloor.h"
+#include "sim/SonarModels.h"
+#include "sim/SurveyTrack.h"
+#include "sim/XtfWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+namespace vesksim {
+
+bool WriteSimulatedXtf(const SimulatedXtfOptions& o, std::string* why) {
+    if (o.bytesPerSample != 1 && o.bytesPerSample != 2) {
+        *why = "bytes per sample must be 1 or 2";
+        return false;
+    }
+    if (o.pingRate <= 0) {
+        *why = "the ping rate must be above 0";
+        return false;
+    }
+    // The survey the simulator runs for this seed.
+    SurveyPlan plan;
+    ChooseSurveyArea(CSeafloor(o.seed), plan);
+    const CSeafloor seafloor(o.seed, MakeLandmarks(plan));
+    const CSurveyTrack track(seafloor, plan);
+    CSideScanModel hf(seafloor, track, o.seed, HighFrequencySpec(), o.samples);
+    if (!hf.SetRange(o.range)) {
+        *why = "range out of bounds";
+        return false;
+    }
+
+    CXtfWriter xtf;
+    if (!xtf.Open(o.path)) {
+        *why = "cannot create " + o.path;
+        return false;
+    }
+    const std::uint32_t n = hf.Samples();
+    xtf.WriteFileHeader({.bytesPerSample = o.bytesPerSample,
+                         .samplesPerChannel = o.headerCounts ? n : 0,
+                         .sonarName = "Vesk simulated HF",
+                         .frequencyKHz = 400});
+    std::vector<std::uint8_t> payload(hf.PayloadSize());
+    std::vector<std::uint16_t> port(n), starboard(n);
+    const std::size_t second = sidescan::kSecondBase + std::size_t{2} * n;
+    const std::time_t start = 1'709'294'400; // 2024-03-01 12:00:00 UTC
+    for (std::uint32_t i = 0; i < o.pings; ++i) {
+        const double t = i / o.pingRate;
+        const VehicleState v = track.At(t);
+        hf.Ping(i, v, payload.data());
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::uint32_t a = Get<std::uint16_t>(payload.data(), sidescan::kSamples + 2 * k);
+            const std::uint32_t b = Get<std::uint16_t>(payload.data(), second + sidescan::kSamples + 2 * k);
+            if (o.bytesPerSample == 1) {
+                port[k] = static_cast<std::uint16_t>(std::min<std::uint32_t>(a >> 4, 255));
+                starboard[k] = static_cast<std::uint16_t>(std::min<std::uint32_t>(b >> 4, 255));
+            } else {
+                port[k] = static_cast<std::uint16_t>(std::min<std::uint32_t>(a * 8, 65535));
+                starboard[k] = static_cast<std::uint16_t>(std::min<std::uint32_t>(b * 8, 65535));
+            }
+        }
+        const std::time_t when = start + static_cast<std::time_t>(t);
+        std::tm utc{};
+        gmtime_r(&when, &utc);
+        XtfPing ping;
+        ping.pingNumber = i + 1;
+        ping.year = static_cast<std::uint16_t>(utc.tm_year + 1900);
+        ping.month = static_cast<std::uint8_t>(utc.tm_mon + 1);
+        ping.day = static_cast<std::uint8_t>(utc.tm_mday);
+        ping.hour = static_cast<std::uint8_t>(utc.tm_hour);
+        ping.minute = static_cast<std::uint8_t>(utc.tm_min);
+        ping.second = static_cast<std::uint8_t>(utc.tm_sec);
+        ping.hundredths = static_cast<std::uint8_t>(std::fmod(t, 1.0) * 100);
+        ping.latitude = v.latitude * 180 / 3.14159265358979323846;
+        ping.longitude = v.longitude * 180 / 3.14159265358979323846;
+        ping.heading = static_cast<float>(v.heading);
+        ping.depth = static_cast<float>(v.depth);
+        ping.altitude = static_cast<float>(v.altitude);
+        ping.speedKnots = static_cast<float>(v.speed * 1.943844);
+        ping.slantRange = static_cast<float>(hf.Range());
+        xtf.WritePing(ping, port, starboard);
+    }
+    if (!xtf.Close()) {
+        *why = "writing " + o.path + " failed";
+        return false;
+    }
+    return true;
+}
+
+} // namespace vesksim

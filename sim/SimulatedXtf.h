@@ -1,0 +1,31 @@
+#pragma once
+// A side-scan survey written as an XTF file: the pings of the simulator's high-frequency side
+// scan, from the same seafloor, track and ping generation as its live stream, so that an XTF
+// file shows what the live waterfall would have shown.
+//
+// Samples: the live stream's raw 16-bit samples (already gain-ranged, mid-grey around 1,600)
+// become, in an 8-bit file, raw / 16 clipped to 255 (the bits the console keeps of a live line),
+// and in a 16-bit file raw x 8 clipped to 65,535, which spreads them over the 16-bit range as a
+// recording program would.
+
+#include <cstdint>
+#include <string>
+
+namespace vesksim {
+
+struct SimulatedXtfOptions {
+    std::string path;
+    std::uint32_t pings = 2000;
+    std::uint16_t bytesPerSample = 1; // 1 or 2
+    std::uint32_t samples = 0;        // per side; 0: by range
+    double range = 60;                // metres
+    double pingRate = 10;             // pings per second
+    std::uint64_t seed = 1;
+    // The file header's samples per channel: 0 as many programs store it, or the pings' count.
+    bool headerCounts = true;
+};
+
+// Writes the file; false, with the reason, when it cannot be written.
+bool WriteSimulatedXtf(const SimulatedXtfOptions& options, std::string* why);
+
+} // namespace vesksim

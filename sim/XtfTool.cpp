@@ -1,0 +1,82 @@
+// vesk-sim-xtf: writes the simulator's high-frequency side-scan survey as an XTF file, for
+// playing back in the console.
+//
+//     vesk-sim-xtf --out /tmp/survey.xtf [--pings 2000] [--bits 8|16] [--range 60] [--samples N]
+//                  [--rate 10] [--seed 1] [--no-header-counts]
+
+#include "sim/SimulatedXtf.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vesk-sim-xtf --out FILE [--pings N] [--bits 8|16] [--range METRES] [--samples N]\n"
+    "                    [--rate PINGS_PER_SECOND] [--seed N] [--no-header-counts]\n"
+    "Writes the simulator's high-frequency side-scan survey as an XTF file.\n";
+
+bool Number(const char* text, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end != text && *end == '\0';
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    vesksim::SimulatedXtfOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--no-header-counts") {
+            options.headerCounts = false;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "vesk-sim-xtf: %s needs a value\n%s", argv[i], kUsage);
+            return 2;
+        }
+        const char* value = argv[++i];
+        double number = 0;
+        if (arg == "--out") {
+            options.path = value;
+            continue;
+        }
+        if (!Number(value, number) || number < 0) {
+            std::fprintf(stderr, "vesk-sim-xtf: %s: not a number: %s\n", argv[i - 1], value);
+            return 2;
+        }
+        if (arg == "--pings")
+            options.pings = static_cast<std::uint32_t>(number);
+        else if (arg == "--bits")
+            options.bytesPerSample = number == 16 ? 2 : (number == 8 ? 1 : 0);
+        else if (arg == "--range")
+            options.range = number;
+        else if (arg == "--samples")
+            options.samples = static_cast<std::uint32_t>(number);
+        else if (arg == "--rate")
+            options.pingRate = number;
+        else if (arg == "--seed")
+            options.seed = static_cast<std::uint64_t>(number);
+        else {
+            std::fprintf(stderr, "vesk-sim-xtf: unknown option %s\n%s", argv[i - 1], kUsage);
+            return 2;
+        }
+    }
+    if (options.path.empty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    std::string why;
+    if (!vesksim::WriteSimulatedXtf(options, &why)) {
+        std::fprintf(stderr, "vesk-sim-xtf: %s\n", why.c_str());
+        return 1;
+    }
+    return 0;
+}
