@@ -851,7 +851,14 @@ void CVedAruDlg::ClosePlaybackFiles() {
     playback_.ClosePlaybackFiles();
 }
 
+void CVedAruDlg::SetPlaybackStepObserver(std::function<void()> observer) {
+    stepObserver_ = observer;
+    player_.SetStepObserver(std::move(observer));
+}
+
 void CVedAruDlg::OnXtfTick() {
+    if (stepObserver_)
+        stepObserver_();
     if (!playback_.IsPlaying() || shuttingDown_)
         return;
     // The line's length is known once the ping is read: it comes from the ping itself.

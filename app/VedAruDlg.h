@@ -27,6 +27,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -131,6 +132,8 @@ public:
     const CPlaybackEngine& Playback() const { return playback_; }
     const CXtfReader& XtfReader() const { return xtf_; }
     const CZorvFilePlayer& RecordPlayer() const { return player_; }
+    // Called at the start of every playback step of either kind, for measuring the pace.
+    void SetPlaybackStepObserver(std::function<void()> observer);
 
     // --- State, for the pages and for tests ---
     bool IsRecording() const { return recording_; }
@@ -245,6 +248,7 @@ private:
     CZorvFilePlayer player_;
     CPlaybackEngine playback_{*this};
     bool xtfEndPosted_ = false; // one end notice in flight at a time
+    std::function<void()> stepObserver_;
 
     CPanelTab* panel_ = nullptr; // a control of the window
     QImage logo_;

@@ -50,6 +50,8 @@ void CZorvFilePlayer::StopTimer() {
 }
 
 void CZorvFilePlayer::Step() {
+    if (stepObserver_)
+        stepObserver_();
     std::uint32_t length = 0;
     if (buffer_ != nullptr && open_ && file_.Read(buffer_.get(), &length, capacity_, false)) {
         length_ = length;

@@ -11,6 +11,7 @@
 #include "ruskel/ZorvFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,8 @@ public:
     void StopTimer();
     // One tick: read the next record and hand it on, or count a failure.
     void Step();
+    // Called at the start of every tick, for measuring the pace (none by default).
+    void SetStepObserver(std::function<void()> observer) { stepObserver_ = std::move(observer); }
 
     bool IsOpen() const { return open_; }
     bool IsTimerRunning() const { return timer_.IsRunning(); }
@@ -66,4 +69,5 @@ private:
     std::uint32_t length_ = 0;
     QObject* noticeWindow_ = nullptr;
     int failedReads_ = 0;
+    std::function<void()> stepObserver_;
 };

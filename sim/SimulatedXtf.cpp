@@ -13,6 +13,19 @@
 
 namespace vesksim {
 
+namespace {
+
+// The mean raw sample the live stream's gain ranging aims at.
+constexpr double kTargetLevel = 1600;
+
+std::uint16_t Sample(double raw, std::uint16_t bytesPerSample) {
+    const double value = bytesPerSample == 1 ? raw / 16 : raw * 8;
+    const double top = bytesPerSample == 1 ? 255 : 65535;
+    return static_cast<std::uint16_t>(std::clamp(value, 0.0, top));
+}
+
+} // namespace
+
 bool WriteSimulatedXtf(const SimulatedXtfOptions& o, std::string* why) {
     if (o.bytesPerSample != 1 && o.bytesPerSample != 2) {
         *why = "bytes per sample must be 1 or 2";
@@ -50,17 +63,17 @@ bool WriteSimulatedXtf(const SimulatedXtfOptions& o, std::string* why) {
     for (std::uint32_t i = 0; i < o.pings; ++i) {
         const double t = i / o.pingRate;
         const VehicleState v = track.At(t);
+        // The live stream's gain ranging steps by whole powers of two, which the console evens out
+        // as it scales live lines. A file's samples carry no exponent, so each ping is brought to
+        // the level the ranging aims at from its expected echo level, without steps.
+        const double expected = std::max(hf.ExpectedLevel(v), 1e-9);
         hf.Ping(i, v, payload.data());
+        const double scale = kTargetLevel / (expected * std::ldexp(1.0, hf.GainExponent()));
         for (std::uint32_t k = 0; k < n; ++k) {
-            const std::uint32_t a = Get<std::uint16_t>(payload.data(), sidescan::kSamples + 2 * k);
-            const std::uint32_t b = Get<std::uint16_t>(payload.data(), second + sidescan::kSamples + 2 * k);
-            if (o.bytesPerSample == 1) {
-                port[k] = static_cast<std::uint16_t>(std::min<std::uint32_t>(a >> 4, 255));
-                starboard[k] = static_cast<std::uint16_t>(std::min<std::uint32_t>(b >> 4, 255));
-            } else {
-                port[k] = static_cast<std::uint16_t>(std::min<std::uint32_t>(a * 8, 65535));
-                starboard[k] = static_cast<std::uint16_t>(std::min<std::uint32_t>(b * 8, 65535));
-            }
+            const double a = scale * Get<std::uint16_t>(payload.data(), sidescan::kSamples + 2 * k);
+            const double b = scale * Get<std::uint16_t>(payload.data(), second + sidescan::kSamples + 2 * k);
+            port[k] = Sample(a, o.bytesPerSample);
+            starboard[k] = Sample(b, o.bytesPerSample);
         }
         const std::time_t when = start + static_cast<std::time_t>(t);
         std::tm utc{};

@@ -3,10 +3,11 @@
 // scan, from the same seafloor, track and ping generation as its live stream, so that an XTF
 // file shows what the live waterfall would have shown.
 //
-// Samples: the live stream's raw 16-bit samples (already gain-ranged, mid-grey around 1,600)
-// become, in an 8-bit file, raw / 16 clipped to 255 (the bits the console keeps of a live line),
-// and in a 16-bit file raw x 8 clipped to 65,535, which spreads them over the 16-bit range as a
-// recording program would.
+// Samples: the live stream's raw 16-bit samples are brought to a steady level (the level its gain
+// ranging aims at, mid-grey around 1,600, from each ping's expected echo level, so the ranging's
+// steps do not show), then become, in an 8-bit file, level / 16 clipped to 255 (the bits the
+// console keeps of a live line), and in a 16-bit file level x 8 clipped to 65,535, which spreads
+// them over the 16-bit range as a recording program would.
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,158 @@
+// Reading recorded files to the end against `cat` of the same file, in the same run, both from
+// the page cache: a 200 MB XTF file of 16-bit pings (2 x 8,192 samples) through
+// CXtfReader::ReadNextPing, and a 200 MB .szorv file of side-scan records (2 x 8,192 samples)
+// through CZorvFile::Read with both CRCs verified, as playback reads it. The files are generated
+// in /tmp (or the folder given) once and kept for later runs. Each reading is timed five times;
+// the best of each is reported, with the reader's share of cat's throughput.
+//
+//     build/dev/bench/bench_playback_read [folder]
+
+#include "playback/XtfReader.h"
+#include "ruskel/ZorvEncode.h"
+#include "ruskel/ZorvFile.h"
+#include "ruskel/ZorvFileWriter.h"
+#include "sim/Payloads.h"
+#include "sim/XtfWriter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t kTarget = 200ull * 1000 * 1000;
+constexpr std::uint32_t kSamples = 8192;
+constexpr int kRuns = 5;
+
+std::uint32_t g_random = 12345;
+std::uint16_t Next16() {
+    g_random = g_random * 1664525u + 1013904223u;
+    return static_cast<std::uint16_t>(g_random >> 16);
+}
+
+bool MakeXtf(const std::string& path) {
+    vesksim::CXtfWriter xtf;
+    if (!xtf.Open(path))
+        return false;
+    xtf.WriteFileHeader({.bytesPerSample = 2, .samplesPerChannel = kSamples});
+    std::vector<std::uint16_t> port(kSamples), starboard(kSamples);
+    vesksim::XtfPing ping;
+    while (xtf.BytesWritten() < kTarget) {
+        for (std::uint32_t i = 0; i < kSamples; ++i) {
+            port[i] = Next16();
+            starboard[i] = Next16();
+        }
+        ++ping.pingNumber;
+        xtf.WritePing(ping, port, starboard);
+    }
+    return xtf.Close();
+}
+
+bool MakeZorv(const std::string& path) {
+    namespace ss = vesksim::sidescan;
+    CZorvFileWriter writer;
+    if (!writer.Open(path.c_str()))
+        return false;
+    std::vector<std::uint8_t> payload(ss::PayloadSize(kSamples)), record;
+    const std::size_t second = ss::kSecondBase + 2 * kSamples;
+    for (const std::size_t base : {std::size_t{0}, second}) {
+        payload[base + ss::kBytesPerSample] = 2;
+        vesksim::Put<std::uint32_t>(payload.data(), base + ss::kSampleCount, kSamples);
+    }
+    std::uint32_t sequence = 0;
+    while (writer.BytesWritten() < kTarget) {
+        for (std::uint32_t i = 0; i < kSamples; ++i) {
+            vesksim::Put<std::uint16_t>(payload.data(), ss::kSamples + 2 * i, Next16());
+            vesksim::Put<std::uint16_t>(payload.data(), second + ss::kSamples + 2 * i, Next16());
+        }
+        ruskel::RecordFields fields{.recordType = ruskel::kRecordSideScan,
+                                    .sonar = ruskel::kSonarSideScanHigh,
+                                    .sequence = ++sequence};
+        if (!ruskel::EncodeRecord(fields, payload, record) ||
+            !writer.Write(record.data(), static_cast<std::uint32_t>(record.size())))
+            return false;
+    }
+    return writer.Close();
+}
+
+// Best of kRuns, in seconds.
+double Best(const std::function<void()>& run) {
+    double best = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        best =
+            std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
+
+double Cat(const std::string& path) {
+    const std::string command = "cat '" + path + "' > /dev/null";
+    return Best([&] {
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "cat failed\n");
+    });
+}
+
+void Report(const char* what, const std::string& path, double reader, double cat, std::uint64_t items) {
+    const double mb = std::filesystem::file_size(path) / 1e6;
+    std::printf("%-44s %8.0f MB/s   cat %8.0f MB/s   %5.1f %% of cat   (%llu in %.1f MB)\n", what,
+                mb / reader, mb / cat, 100 * cat / reader, static_cast<unsigned long long>(items), mb);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : "/tmp";
+    const std::string xtfPath = folder + "/vesk-bench-16bit.xtf";
+    const std::string zorvPath = folder + "/vesk-bench-sidescan.szorv";
+    if (!std::filesystem::exists(xtfPath) && !MakeXtf(xtfPath)) {
+        std::fprintf(stderr, "cannot write %s\n", xtfPath.c_str());
+        return 1;
+    }
+    if (!std::filesystem::exists(zorvPath) && !MakeZorv(zorvPath)) {
+        std::fprintf(stderr, "cannot write %s\n", zorvPath.c_str());
+        return 1;
+    }
+
+    std::uint64_t lines = 0;
+    unsigned checksum = 0;
+    const double xtfCat = Cat(xtfPath); // also brings the file into the page cache
+    const double xtf = Best([&] {
+        CXtfReader reader;
+        bool ended = false;
+        if (!reader.Open(xtfPath, [&] { ended = true; }))
+            std::exit(1);
+        lines = 0;
+        while (!ended)
+            if (const std::uint8_t* line = reader.ReadNextPing()) {
+                checksum += line[reader.LineLength() / 2];
+                ++lines;
+            }
+    });
+    Report("XTF, 16-bit 2 x 8,192, ReadNextPing", xtfPath, xtf, xtfCat, lines);
+
+    std::uint64_t records = 0;
+    std::vector<std::uint8_t> buffer(2'097'152);
+    const double zorvCat = Cat(zorvPath);
+    const double zorv = Best([&] {
+        CZorvFile file;
+        if (!file.Open(zorvPath.c_str(), ZORV_FILE_READ))
+            std::exit(1);
+        std::uint32_t length = 0;
+        records = 0;
+        while (file.Read(buffer.data(), &length, static_cast<std::uint32_t>(buffer.size()), false)) {
+            checksum += buffer[length - 1];
+            ++records;
+        }
+    });
+    Report(".szorv, CZorvFile::Read, both CRCs checked", zorvPath, zorv, zorvCat, records);
+    std::printf("(checksum %u)\n", checksum);
+    return 0;
+}

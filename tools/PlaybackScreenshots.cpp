@@ -1,0 +1,84 @@
+// Renders playback offscreen into PNGs: a recording made by the PLC simulator's logging and an
+// XTF survey from vesk-sim-xtf's writer, each played at "Fastest" into the high-frequency
+// waterfall: page-playback.png (the Playback page while the recording plays),
+// waterfall-playback-szorv.png, waterfall-playback-xtf.png and console-playback.png. Run it
+// through the playback_screenshots target, or:
+//
+//     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_playback_screenshots docs/screenshots
+
+#include "PlaybackToolSupport.h"
+#include "SaveImage.h"
+#include "app/VedAruApp.h"
+#include "imagery/WaterfallDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <memory>
+
+using namespace playback_tool;
+
+namespace {
+
+bool Save(QWidget* widget, const QDir& folder, const char* name) {
+    return SaveImage(widget->grab().toImage(), folder.filePath(QString::fromLatin1(name)));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!out.exists() && !QDir().mkpath(out.path()))
+        return 1;
+    QTemporaryDir work;
+    if (!work.isValid())
+        return 1;
+    auto owned = std::make_unique<ScriptedDialogs>();
+    ScriptedDialogs& dialogs = *owned;
+    platform::InstallOperatorDialogs(std::move(owned));
+
+    const std::string recording = MakeRecording(work, 60);
+    vesksim::SimulatedXtfOptions xtf;
+    xtf.path = work.filePath(QStringLiteral("survey-16bit.xtf")).toStdString();
+    xtf.pings = 900;
+    xtf.bytesPerSample = 2;
+    std::string why;
+    if (recording.empty() || !vesksim::WriteSimulatedXtf(xtf, &why)) {
+        std::fprintf(stderr, "no files to play: %s\n", why.c_str());
+        return 1;
+    }
+
+    CConfigFile settings(work.filePath(QStringLiteral("console")).toStdString() + "/");
+    settings.Load();
+    CVedAruApp::ApplyConsolePalette();
+    CVedAruDlg console(settings);
+    console.Create();
+    console.show();
+    EnterPlayback(console, 0);
+    CPanelTab* panel = console.Panel();
+    panel->SetCurSel(CPanelTab::PAGE_PLAYBACK);
+    emit panel->SelChange(CPanelTab::PAGE_PLAYBACK);
+    Click(console.GetDlgItem(IDC_SSS_HF));
+    CWaterfallDlg* hf = console.Displays().HighFrequency();
+
+    // The recording: every stream, the high-frequency side scan in its window.
+    OpenAndPlay(console, dialogs, recording);
+    ProcessEventsFor(17000);
+    bool ok = Save(&Page(console), out, "page-playback.png");
+    ok = Save(&console, out, "console-playback.png") && ok;
+    ok = Save(hf, out, "waterfall-playback-szorv.png") && ok;
+    Click(console.GetDlgItem(IDC_STOP));
+    ProcessEventsFor(300);
+
+    // The XTF survey, 16-bit samples, through the reader alone.
+    OpenAndPlay(console, dialogs, xtf.path);
+    ProcessEventsFor(7000);
+    ok = Save(hf, out, "waterfall-playback-xtf.png") && ok;
+
+    console.EndConsole();
+    return ok ? 0 : 1;
+}
