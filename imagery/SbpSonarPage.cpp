@@ -1,11 +1,12 @@
 #include "imagery/SbpSonarPage.h"
 
-#include "settings/VedAruConfig.h"
 #include "controls/ColorRef.h"
 #include "controls/ShadeButton.h"
 #include "link/Console.h"
 #include "link/DisplayRouting.h"
 #include "resources/ResourceIds.h"
+#include "settings/UsableValues.h"
+#include "settings/VedAruConfig.h"
 
 #include <QLineEdit>
 #include <charconv>
@@ -71,7 +72,7 @@ float CSbpSonarPage::ReadDecimal(const QString& text) {
 
 void CSbpSonarPage::LoadFields(const VedAruConfig& record) {
     SetIndices(record.sbpGainIndex, record.sbpPowerIndex);
-    pingPeriod_ = record.sbpPingPeriod;
+    pingPeriod_ = usable::PingPeriodMs(record.sbpPingPeriod);
 }
 
 void CSbpSonarPage::StoreFields(VedAruConfig& record) const {

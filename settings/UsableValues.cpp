@@ -47,6 +47,11 @@ std::uint32_t HealthCheckSeconds(std::uint32_t stored) {
     return Within(stored, 1u, 0xFFFFFFFFu / 1000u, +Defaults().healthCheckInterval);
 }
 
+float PingPeriodMs(float stored) {
+    // Written so that NaN, which compares false with everything, falls to the default.
+    return stored >= 0.0f && stored <= 60'000.0f ? stored : Defaults().sbpPingPeriod;
+}
+
 std::string RecordFolder(const VedAruConfig& record) {
     const char* field = record.recordFolder;
     const std::size_t length = ::strnlen(field, sizeof record.recordFolder);

@@ -25,6 +25,8 @@ std::uint32_t MaxFileSizeMB(std::uint32_t stored);
 std::uint32_t LoggingOverlap(std::uint32_t stored);
 // The health check interval, 1 s up to the largest whose milliseconds fit the link's 32-bit field.
 std::uint32_t HealthCheckSeconds(std::uint32_t stored);
+// The profiler's ping period: a number of milliseconds from 0 to the PLC's 60,000.
+float PingPeriodMs(float stored);
 // The record folder: its text when it ends within the field and holds no control character.
 std::string RecordFolder(const VedAruConfig& record);
 

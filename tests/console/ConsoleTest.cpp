@@ -839,6 +839,44 @@ TEST_F(ConsoleTest, StoredWindowsOffEveryScreenComeBackOntoThePrimaryScreen) {
             << "window " << index << " at " << frame.x() << "," << frame.y();
 }
 
+TEST_F(ConsoleTest, ValuesNoControlCanTakeShowAsTheDefaultsAndStayInTheFile) {
+    VedAruConfig& r = settings_->Record();
+    r.plcPort = 70000;
+    r.timeSync = 7;
+    r.autoSyncOnConnect = 2;
+    r.reportRefreshOn = 0xFFFFFFFF;
+    r.reportRefreshSeconds = 12345;
+    r.maxFileSizeMB = 0;
+    r.loggingOverlap = 5000;
+    std::memset(r.recordFolder, 'q', sizeof r.recordFolder); // no terminator
+    r.hfWaterfall.palette = 12;
+    r.lfWaterfall.palette = -3;
+    r.sbpPingPeriod = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(settings_->Save());
+    StartConsole();
+    CVedAruDlg& c = Console();
+    CSystemSetupPage* setup = c.Panel()->SetupPage();
+    const auto text = [&](int id) { return setup->GetDlgItemText(id); };
+    EXPECT_EQ(text(CSystemSetupPage::IDC_PLC_PORT), QString::number(kDefaultPlcPort));
+    EXPECT_EQ(text(CSystemSetupPage::IDC_REFRESH_SECONDS), QStringLiteral("10"));
+    EXPECT_EQ(text(CSystemSetupPage::IDC_MAX_FILE_SIZE), QStringLiteral("200"));
+    EXPECT_EQ(text(CSystemSetupPage::IDC_LOGGING_OVERLAP), QStringLiteral("100"));
+    EXPECT_EQ(text(CSystemSetupPage::IDC_RECORD_FOLDER), QStringLiteral("C:\\DatastoreVesk"));
+    for (const int box : {CSystemSetupPage::IDC_TIME_SYNC, CSystemSetupPage::IDC_AUTO_SYNC,
+                          CSystemSetupPage::IDC_REPORT_REFRESH})
+        EXPECT_FALSE(setup->IsDlgButtonChecked(box)) << box;
+    EXPECT_EQ(c.Displays().HighFrequency()->Palette(), 0);
+    EXPECT_EQ(c.Displays().LowFrequency()->Palette(), 0);
+    EXPECT_EQ(c.Panel()->SbpSonarPage()->GetDlgItemText(CSbpSonarPage::IDC_PING_PERIOD), QStringLiteral("0"));
+    // The next save writes what the pages hold, no longer the damage.
+    c.EndConsole();
+    console_.reset();
+    const VedAruConfig saved = FileRecord();
+    EXPECT_EQ(+saved.plcPort, kDefaultPlcPort);
+    EXPECT_EQ(+saved.timeSync, 0u);
+    EXPECT_EQ(+saved.loggingOverlap, 100u);
+}
+
 TEST_F(ConsoleTest, ARandomBytesFileGivesAUsableConsoleAndKeepsItsLayout) {
     std::mt19937 random(20261218);
     std::vector<char> bytes(CConfigFile::kFileSize);
@@ -873,6 +911,10 @@ TEST_F(ConsoleTest, ARandomBytesFileGivesAUsableConsoleAndKeepsItsLayout) {
     // Flags are 0 or 1: random words are neither, so nothing is switched on.
     EXPECT_FALSE(setup->IsDlgButtonChecked(CSystemSetupPage::IDC_TIME_SYNC));
     EXPECT_FALSE(c.TimeSync());
+    bool isNumber = false;
+    const double period =
+        c.Panel()->SbpSonarPage()->GetDlgItemText(CSbpSonarPage::IDC_PING_PERIOD).toDouble(&isNumber);
+    EXPECT_TRUE(isNumber && period >= 0 && period <= 60000) << period;
     for (int palette : {c.Displays().HighFrequency()->Palette(), c.Displays().LowFrequency()->Palette(),
                         c.Displays().SubBottom()->Palette()})
         EXPECT_TRUE(palette >= 0 && palette <= 7) << palette;

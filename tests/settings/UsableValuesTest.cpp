@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 
 namespace {
@@ -52,6 +53,24 @@ TEST(UsableValues, InsideTheRangeTheStoredValueOutsideItTheDefault) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.usable(c.stored), c.expected) << c.what << " " << c.stored;
+}
+
+TEST(UsableValues, PingPeriodIsAFiniteNumberOfMillisecondsUpTo60000) {
+    struct PeriodCase {
+        float stored, expected;
+    };
+    const PeriodCase cases[] = {
+        {0.0f, 0.0f},
+        {250.5f, 250.5f},
+        {60'000.0f, 60'000.0f},
+        {60'000.5f, 0.0f},
+        {-1.0f, 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {std::numeric_limits<float>::infinity(), 0.0f},
+        {-std::numeric_limits<float>::infinity(), 0.0f},
+    };
+    for (const PeriodCase& c : cases)
+        EXPECT_EQ(usable::PingPeriodMs(c.stored), c.expected) << c.stored;
 }
 
 TEST(UsableValues, RecordFolderNeedsItsZeroWithinTheFieldAndNoControlCharacters) {
