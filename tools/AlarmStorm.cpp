@@ -13,6 +13,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_alarm_storm [--seconds 60] [--rate 1000]
 
+#include "SimulatedSession.h"
 #include "app/ConsoleTemplates.h"
 #include "app/DisplayManager.h"
 #include "app/PanelTab.h"
@@ -26,8 +27,6 @@
 #include "monitor/AlarmDlg.h"
 #include "platform/ComboBox.h"
 #include "platform/IpAddressCtrl.h"
-#include "settings/ConfigFile.h"
-#include "sim/PlcSimulator.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -42,11 +41,6 @@
 #include <unistd.h>
 
 namespace {
-
-void Click(QWidget* control) {
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->click();
-}
 
 double RssMB() {
     std::ifstream statm("/proc/self/statm");
@@ -67,42 +61,18 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--rate") == 0)
             rate = std::max(1.0, std::min(100000.0, std::atof(argv[i + 1])));
     }
-    QTemporaryDir work;
-    if (!work.isValid())
-        return 1;
-
     vesksim::SimOptions options;
-    options.port = 0;
-    options.dataRoot = work.filePath(QStringLiteral("plc-data")).toStdString();
-    options.quiet = true;
     options.alarmInterval = 0;
     options.alarmStorm = rate;
-    vesksim::CPlcSimulator simulator(options);
-    std::string error;
-    if (!simulator.Start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+    SimulatedSession session;
+    if (!session.Start(options))
         return 1;
-    }
-
-    CConfigFile settings(work.path().toStdString() + "/");
-    settings.Load();
-    CVedAruApp::ApplyConsolePalette();
-    CVedAruDlg console(settings);
-    console.Create();
-    console.show();
-    CSystemSetupPage* setup = console.Panel()->SetupPage();
+    CVedAruDlg& console = session.Console();
     CDisplaySetupPage* displays = console.Panel()->DisplaySetupPage();
-    setup->Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS)->SetAddress(127, 0, 0, 1);
-    setup->Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(simulator.Port()));
-    Click(setup->GetDlgItem(CSystemSetupPage::IDC_CONNECT));
-    if (!console.IsConnected()) {
-        std::fprintf(stderr, "the console did not connect\n");
-        return 1;
-    }
     displays->Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS)->SetCurSel(0); // all streams
-    Click(displays->GetDlgItem(CDisplaySetupPage::IDC_ADD));
-    Click(console.GetDlgItem(IDC_VIEW)); // the alarm window, shown
-    console.Displays().ShowDisplay(0);   // a waterfall, shown
+    ClickButton(displays->GetDlgItem(CDisplaySetupPage::IDC_ADD));
+    ClickButton(console.GetDlgItem(IDC_VIEW)); // the alarm window, shown
+    console.Displays().ShowDisplay(0);         // a waterfall, shown
 
     CDisplayManager& d = console.Displays();
     const CAlarmHistory& history = console.AlarmWindow()->History();
@@ -195,7 +165,6 @@ int main(int argc, char** argv) {
         static_cast<long long>(worstLoopGapAll), (lines(0) - lines0[0]) / total,
         (lines(1) - lines0[1]) / total, (lines(2) - lines0[2]) / total, history.Size(),
         history.Size() - entries0, rss0, RssMB(), failed ? "LOST" : "kept");
-    console.EndConsole();
-    simulator.Stop();
+    session.Stop();
     return failed ? 1 : 0;
 }

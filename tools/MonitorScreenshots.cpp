@@ -8,6 +8,7 @@
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_monitor_screenshots docs/screenshots
 
 #include "SaveImage.h"
+#include "SimulatedSession.h"
 #include "app/ConsoleTemplates.h"
 #include "app/PanelTab.h"
 #include "app/VedAruApp.h"
@@ -51,11 +52,6 @@ bool Save(QWidget* widget, const QDir& folder, const char* name) {
     return SaveImage(widget->grab().toImage(), folder.filePath(QString::fromLatin1(name)));
 }
 
-void Click(QWidget* control) {
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->click();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,38 +65,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot make %s\n", argv[1]);
         return 1;
     }
-    QTemporaryDir work;
-    if (!work.isValid())
-        return 1;
-
     vesksim::SimOptions options;
-    options.port = 0;
-    options.dataRoot = work.filePath(QStringLiteral("plc-data")).toStdString();
-    options.quiet = true;
     options.alarmInterval = 0;
-    vesksim::CPlcSimulator simulator(options);
-    std::string error;
-    if (!simulator.Start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+    SimulatedSession session;
+    if (!session.Start(options))
         return 1;
-    }
-
-    CConfigFile settings(work.path().toStdString() + "/");
-    settings.Load();
-    CVedAruApp::ApplyConsolePalette();
-    CVedAruDlg console(settings);
-    console.Create();
-    console.show();
-    CSystemSetupPage* setup = console.Panel()->SetupPage();
-    setup->Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS)->SetAddress(127, 0, 0, 1);
-    setup->Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(simulator.Port()));
-    Click(setup->GetDlgItem(CSystemSetupPage::IDC_CONNECT));
-    if (!console.IsConnected()) {
-        std::fprintf(stderr, "the console did not connect\n");
-        return 1;
-    }
+    CVedAruDlg& console = session.Console();
+    vesksim::CPlcSimulator& simulator = session.Simulator();
     CAlarmDlg& alarms = *console.AlarmWindow();
-    Click(console.GetDlgItem(IDC_VIEW));
+    ClickButton(console.GetDlgItem(IDC_VIEW));
 
     // A passed health check first, while nothing stands.
     console.AutoHealthCheck(true, 1);
@@ -127,9 +100,9 @@ int main(int argc, char** argv) {
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
     };
     select(10);
-    Click(alarms.GetDlgItem(CAlarmDlg::IDC_ACKNOWLEDGE));
+    ClickButton(alarms.GetDlgItem(CAlarmDlg::IDC_ACKNOWLEDGE));
     select(14);
-    Click(alarms.GetDlgItem(CAlarmDlg::IDC_DISABLE));
+    ClickButton(alarms.GetDlgItem(CAlarmDlg::IDC_DISABLE));
     alarms.List()->View()->clearSelection();
     ProcessEventsFor(300);
     bool ok = Save(&alarms, out, "alarm-window.png");
@@ -140,13 +113,13 @@ int main(int argc, char** argv) {
     // The options dialog, open.
     CMonitorOptionsDlg& optionsDlg = alarms.OptionsDialog();
     QTimer::singleShot(0, &optionsDlg, [&] {
-        Click(optionsDlg.GetDlgItem(CMonitorOptionsDlg::IDC_QUERY_ALL_ON_CONNECT));
-        Click(optionsDlg.GetDlgItem(CMonitorOptionsDlg::IDC_AUTO_HEALTH_CHECK));
+        ClickButton(optionsDlg.GetDlgItem(CMonitorOptionsDlg::IDC_QUERY_ALL_ON_CONNECT));
+        ClickButton(optionsDlg.GetDlgItem(CMonitorOptionsDlg::IDC_AUTO_HEALTH_CHECK));
         ProcessEventsFor(200);
         ok = Save(&optionsDlg, out, "monitor-options.png") && ok;
-        Click(optionsDlg.GetDlgItem(IDCANCEL));
+        ClickButton(optionsDlg.GetDlgItem(IDCANCEL));
     });
-    Click(alarms.GetDlgItem(CAlarmDlg::IDC_OPTIONS));
+    ClickButton(alarms.GetDlgItem(CAlarmDlg::IDC_OPTIONS));
 
     // The system report: logging, one failing sensor, every report asked for.
     simulator.ClearAlarm(1, "PLC data disk more than 90 percent full");
@@ -157,24 +130,23 @@ int main(int argc, char** argv) {
     simulator.ClearAlarm(14, "1,4711,SetRange refused: range 5 to 1000 m");
     simulator.ClearAlarm(16, "5,A code the console does not know");
     simulator.RaiseAlarm(6, 4, "4,Sensor not answering commands");
-    Click(console.GetDlgItem(IDC_RECORD));
+    ClickButton(console.GetDlgItem(IDC_RECORD));
     console.Version();
-    Click(console.GetDlgItem(IDC_REFRESH));
+    ClickButton(console.GetDlgItem(IDC_REFRESH));
     ProcessEventsFor(1500);
     QWidget* report = console.GetDlgItem(IDC_REPORT_LIST);
-    Click(console.GetDlgItem(IDC_GENERAL)); // shown already: asks for the logging report again
+    ClickButton(console.GetDlgItem(IDC_GENERAL)); // shown already: asks for the logging report again
     ProcessEventsFor(300);
     ok = Save(report, out, "report-general.png") && ok;
     const std::pair<int, const char*> views[] = {{IDC_RUNLIST, "report-runlist.png"},
                                                  {IDC_MODULES, "report-modules.png"},
                                                  {IDC_HEALTH, "report-health.png"}};
     for (const auto& [id, name] : views) {
-        Click(console.GetDlgItem(id));
+        ClickButton(console.GetDlgItem(id));
         ProcessEventsFor(200);
         ok = Save(report, out, name) && ok;
     }
 
-    console.EndConsole();
-    simulator.Stop();
+    session.Stop();
     return ok ? 0 : 1;
 }
