@@ -13,6 +13,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -138,6 +139,8 @@ void CAttitudeSeriesDlg::OnInitDialog() {
     splitter_->CreateView(1, lower_, 50);
     chartRect_ = GetItemRect(IDC_ATT_CHART_FRAME);
     splitter_->setGeometry(chartRect_);
+    // The upper pane starts 130 pixels high; the lower one takes the rest.
+    splitter_->setSizes({130, std::max(50, chartRect_.height() - 130 - splitter_->handleWidth())});
     splitter_->show();
     LoadSettings();
     chart1_.RedrawIfDue();

@@ -10,13 +10,19 @@ void CPositionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (text.isEmpty())
         return;
     painter->setFont(option.font);
-    const QStaticText& laidOut = texts_.Get(text);
-    const QSizeF size = laidOut.size();
-    const QPointF at(option.rect.left() + (option.rect.width() - size.width()) / 2.0,
-                     option.rect.top() + (option.rect.height() - size.height()) / 2.0);
+    const QStaticText* laidOut = &texts_.Get(text);
+    // A text wider than its column starts at the left and ends in an ellipsis, as list cells do.
+    const int room = option.rect.width() - 4;
+    if (laidOut->size().width() > room)
+        laidOut = &texts_.Get(QString::number(room) + QLatin1Char('|') + text,
+                              [&] { return option.fontMetrics.elidedText(text, Qt::ElideRight, room); });
+    const QSizeF size = laidOut->size();
+    const double left = size.width() > room ? option.rect.left() + 2
+                                            : option.rect.left() + (option.rect.width() - size.width()) / 2.0;
+    const QPointF at(left, option.rect.top() + (option.rect.height() - size.height()) / 2.0);
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->save();
     painter->setClipRect(option.rect, Qt::IntersectClip);
-    painter->drawStaticText(at, laidOut);
+    painter->drawStaticText(at, *laidOut);
     painter->restore();
 }

@@ -12,14 +12,18 @@ public:
     explicit CStaticTextCache(int capacity = 512) : capacity_(capacity) {}
 
     const QStaticText& Get(const QString& text) {
-        auto it = texts_.find(text);
+        return Get(text, [&text] { return text; });
+    }
+    // The text made by make() the first time, kept under key.
+    template <typename Make> const QStaticText& Get(const QString& key, Make make) {
+        auto it = texts_.find(key);
         if (it == texts_.end()) {
             if (texts_.size() >= capacity_)
                 texts_.clear();
-            QStaticText laidOut(text);
+            QStaticText laidOut(make());
             laidOut.setTextFormat(Qt::PlainText);
             laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
-            it = texts_.insert(text, laidOut);
+            it = texts_.insert(key, laidOut);
         }
         return it.value();
     }
