@@ -131,13 +131,13 @@ TEST_F(PositionListTest, AFormatChangeLeavesEarlierRowsAndIsKeptInTheSettingsRec
     Feed(0.5, -0.5);
     Format().SetCurSel(2);
     emit Format().activated(2);
-    EXPECT_EQ(files_.Settings().Record().positionFormat, 2u);
+    EXPECT_EQ(+files_.Settings().Record().positionFormat, 2u); // a copy: the packed field is unaligned
     Feed(0.5, -0.5);
     EXPECT_EQ(List().GetItemText(0, 1), QStringLiteral("0.500000"));
     EXPECT_EQ(List().GetItemText(0, 2), QStringLiteral("-0.500000"));
     EXPECT_EQ(List().GetItemText(1, 1), QStringLiteral("28 : 38 : 52   N"));
     // The window writes no file itself.
-    EXPECT_EQ(files_.OnDisk().positionFormat, 0u);
+    EXPECT_EQ(+files_.OnDisk().positionFormat, 0u);
     // No format chosen: the coordinate cells stay empty.
     Format().SetCurSel(-1);
     Feed(0.5, -0.5);
