@@ -149,9 +149,9 @@ double CSurveyTrack::AltitudeSetting(double time) const {
 }
 
 double CSurveyTrack::DepthAt(double time) const {
-    // The altitude controller follows the smooth seabed with a lag of three metres of track.
+    // The altitude controller follows the smooth seabed with a lag of a metre of track.
     double n = 0, e = 0, h = 0, curvature = 0;
-    PathPoint(DistanceAt(time) - 3.0, n, e, h, curvature);
+    PathPoint(DistanceAt(time) - 1.0, n, e, h, curvature);
     return seafloor_.SmoothDepth(n, e) - AltitudeSetting(time) + 0.08 * std::sin(2 * kPi * time / 23.0) +
            0.02 * std::sin(2 * kPi * time / 7.7 + 1.1);
 }
@@ -227,13 +227,14 @@ Landmarks MakeLandmarks(const SurveyPlan& plan) {
     pipe.depthBelowSeabed = 1.6;
     pipe.strength = 0.9;
     lm.pipes.push_back(pipe);
-    // The channel's near wall starts 80 m past the pipe; its floor holds the far turns.
+    // The channel's near wall starts 80 m past the pipe; its floor holds the far turns. Deep
+    // enough that a depth view of the window's first size (about 300 m) pages down and back.
     SeabedTrough channel;
-    FirstLinePoint(plan, 850, 0, channel.north, channel.east);
+    FirstLinePoint(plan, 875, 0, channel.north, channel.east);
     channel.azimuth = plan.lineAzimuth * std::numbers::pi / 180.0 + std::numbers::pi / 2;
-    channel.depth = 185;
-    channel.floorHalf = 110;
-    channel.wallWidth = 550;
+    channel.depth = 300;
+    channel.floorHalf = 75;
+    channel.wallWidth = 610;
     lm.troughs.push_back(channel);
     return lm;
 }

@@ -43,7 +43,8 @@ TEST(SurveyTrackTest, EveryLineDivesPastTwoHundredMetresAndClimbsBack) {
                 shallowAfter = t;
         }
         EXPECT_LT(start, 150.0) << seed;
-        EXPECT_GT(deepest, 205.0) << seed;
+        // Past the 300 m a depth view of the window's first size shows, so it pages down and up.
+        EXPECT_GT(deepest, 320.0) << seed;
         EXPECT_GT(deepAt, 0.0) << seed;
         EXPECT_GT(shallowAfter, deepAt) << seed;
     }
