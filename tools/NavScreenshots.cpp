@@ -166,7 +166,6 @@ int main(int argc, char** argv) {
     ok = Save(attitudes, out, "nav-attitudes-changed.png") && ok;
     ok = Save(depth, out, "nav-depth-changed.png") && ok;
     ok = Save(d.Positions(), out, "nav-positions-decimal.png") && ok;
-    ok = Save(d.Heading(), out, "nav-heading-later.png") && ok;
 
     console.EndConsole();
     simulator.Stop();
