@@ -379,6 +379,32 @@ TEST_F(DataRecordRouterTest, RangeCaptionOnEveryFifthRecordOfEachFrequency) {
     EXPECT_EQ(display.captions.size(), 3u);
 }
 
+// A second side longer than the first by more than 8 samples runs into the trailing blocks, so
+// the interval fields share their bytes with its samples. The range is read from the record as
+// it came, not from samples the scaler rewrote: the caption never changes with the scaling switch.
+TEST_F(DataRecordRouterTest, RangeComesFromTheRecordAsItCameWhenTheSecondSideRunsIntoTheTrailer) {
+    SideScan s;
+    s.first.assign(4, 0);
+    s.second.assign(70, 0);       // samples 12 to 13 and 52 to 53 of it are the two intervals
+    s.firstInterval = 1'000'000;  // ns
+    s.secondInterval = 2'000'000; // 2e-3 s x 70 samples x 750 m/s = 105 m: caption 104
+    for (const bool scaling : {false, true}) {
+        SCOPED_TRACE(scaling ? "scaling on" : "scaling off");
+        display.captions.clear();
+        for (CDataScaler* scaler : {&hf1, &hf2}) {
+            scaler->Reset();
+            scaler->Enable(scaling);
+        }
+        // Exponent 0 first sets the references; the next four at exponent 2 are scaled by 1/4.
+        for (int i = 0; i < 5; ++i) {
+            s.firstGain = s.secondGain = i == 0 ? 0 : 2;
+            Deliver(Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, SideScanPayload(s)));
+        }
+        ASSERT_EQ(display.captions.size(), 1u);
+        EXPECT_EQ(display.captions[0].info.range, 104);
+    }
+}
+
 TEST_F(DataRecordRouterTest, SubBottomLineIsTheMagnitudeOfEachPair) {
     Deliver(Record(ruskel::kRecordSubBottom, 0, SubBottomPayload({3, 4, -32768, -32768, 1600, -1200}, 0)));
     ASSERT_EQ(display.lines.size(), 1u);
