@@ -1,5 +1,6 @@
 // The alarm window's cost per message against the length of its history: OnAlarmMessage adding
-// an entry and adding-then-clearing one, with 0, 10,000 and 100,000 entries already there, each
+// an entry and adding-then-clearing one, with 0, 10,000 and 100,000 entries already there (each
+// raised and cleared before, as after a long run), each
 // alone and with the shown window's list laying out and painting afterwards (events processed);
 // and "Show History" and "Cleanup" at 100,000 entries, which build every row again. The goal:
 // adding at 100,000 within 3x of adding at 0.
@@ -46,8 +47,12 @@ struct Window {
         dlg->Create();
         if (shown)
             dlg->ShowWindow(SW_SHOW);
-        for (int i = 0; i < entries; ++i)
+        // The history of a long storm: every alarm came and went. (Entries still Active would be
+        // cleared, and lower the indicator, by the first timed clear of their key.)
+        for (int i = 0; i < entries; ++i) {
             Send(i, EMODE_STANDING);
+            Send(i, EMODE_CLEARED);
+        }
         QCoreApplication::processEvents();
     }
     void Send(int i, tagEMODE mode) {
