@@ -72,7 +72,10 @@ const std::vector<TourStep>& Tour() {
         for (int code : {kChecksum, kNotResponding, kClockDrift, kBufferOverflow, kConfigMismatch,
                          kLoggingFault, kSensorRestarted})
             t.push_back({code, alarmtext::Sensor(code % 6, "Tour event, code " + std::to_string(code))});
-        t.push_back({kChecksum, "Checksum errors, sensor not named"});
+        // The same codes without their fields: a text with no comma at all.
+        for (int code : {kChecksum, kNotResponding, kClockDrift, kBufferOverflow, kConfigMismatch,
+                         kSubscriptionRefused, kLoggingFault, kSensorRestarted})
+            t.push_back({code, "Tour event without its fields: code " + std::to_string(code)});
         t.push_back(
             {kClientSlow, alarmtext::ClientIndex(kSensorNone, 2, "Console too slow: data records dropped")});
         t.push_back({kClientSlow, "Console too slow"});

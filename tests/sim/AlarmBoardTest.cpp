@@ -157,6 +157,15 @@ TEST(AlarmTour, EveryCodeRaisedThenClearedWithItsOwnText) {
     }
     for (int code = 0; code <= 14; ++code)
         EXPECT_TRUE(codes.count(code)) << code;
+    // Each code that carries fields comes once with none of them too.
+    std::set<int> bare;
+    for (std::size_t k = 0; k < n; ++k) {
+        const vesksim::AlarmChange m = vesksim::AlarmTourMessage(k);
+        if (m.text.find(',') == std::string::npos)
+            bare.insert(m.code);
+    }
+    for (int code : {2, 3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})
+        EXPECT_TRUE(bare.count(code)) << code;
     EXPECT_TRUE(codes.count(16));
     // Dropped-ping numbers move on from one round to the next, so the rounds' alarms differ.
     EXPECT_NE(vesksim::AlarmTourMessage(6).text, vesksim::AlarmTourMessage(6 + n).text);
