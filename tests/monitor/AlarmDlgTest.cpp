@@ -3,6 +3,8 @@
 
 #include "monitor/AlarmDlg.h"
 
+#include "controls/ShadeButton.h"
+
 #include "monitor/MonitorOptionsDlg.h"
 #include "platform/ListCtrl.h"
 #include "resources/WindowMessages.h"
@@ -102,6 +104,36 @@ TEST_F(AlarmDlgTest, WindowLayout) {
     for (int id = CAlarmDlg::IDC_QUERY_ALL; id <= CAlarmDlg::IDC_OPTIONS; ++id)
         EXPECT_EQ(window_.Item<QAbstractButton>(id)->text().toStdString(),
                   captions[id - CAlarmDlg::IDC_QUERY_ALL]);
+}
+
+TEST_F(AlarmDlgTest, ButtonShades) {
+    // The faces' palettes depend on the shade alone (the noise moves pixels, not colours), so a
+    // button shaded here with the expected values must match the window's.
+    const struct {
+        int id, colouring;
+        COLORREF colour;
+    } shades[] = {
+        {CAlarmDlg::IDC_QUERY_ALL, 5, RGB(25, 25, 25)},  {CAlarmDlg::IDC_ACKNOWLEDGE, 5, RGB(25, 85, 25)},
+        {CAlarmDlg::IDC_DISABLE, 5, RGB(85, 25, 25)},    {CAlarmDlg::IDC_ENABLE, 5, RGB(25, 85, 25)},
+        {CAlarmDlg::IDC_CLEANUP, 5, RGB(85, 25, 25)},    {CAlarmDlg::IDC_SHOW_HISTORY, 5, RGB(85, 25, 25)},
+        {CAlarmDlg::IDC_OPTIONS, 8, RGB(125, 125, 125)},
+    };
+    auto palette = [](const CShadeButton& b, CShadeButton::Face face) {
+        std::vector<QRgb> entries;
+        for (int i = 0; i < 256; ++i)
+            entries.push_back(b.FaceImage(face).PaletteEntry(i));
+        return entries;
+    };
+    for (const auto& shade : shades) {
+        SCOPED_TRACE(shade.id);
+        auto* button = window_.Item<CShadeButton>(shade.id);
+        ASSERT_NE(button, nullptr);
+        CShadeButton expected;
+        expected.resize(button->size());
+        expected.SetShade(CShadeButton::SHS_METAL, 8, 20, shade.colouring, shade.colour);
+        for (auto face : {CShadeButton::Face::Normal, CShadeButton::Face::Hover})
+            EXPECT_EQ(palette(*button, face), palette(expected, face));
+    }
 }
 
 TEST_F(AlarmDlgTest, RowsShowEveryColumnNewestOnTop) {
