@@ -2,6 +2,7 @@
 
 #include "link/Console.h"
 #include "settings/ConfigFile.h"
+#include "settings/UsableValues.h"
 
 DialogTemplate CMonitorOptionsDlg::DialogTemplateOf() {
     return DialogTemplate{
@@ -29,9 +30,10 @@ void CMonitorOptionsDlg::OnInitDialog() {
     CConfigFile& settings = console_.Settings();
     settings.Load();
     const VedAruConfig& record = settings.Record();
-    queryAll_ = record.queryAllOnConnect;
-    autoHealth_ = record.autoHealthCheck;
-    interval_ = record.healthCheckInterval;
+    // What a damaged file holds that the boxes cannot take counts as the default.
+    queryAll_ = usable::Flag(record.queryAllOnConnect);
+    autoHealth_ = usable::Flag(record.autoHealthCheck);
+    interval_ = usable::HealthCheckSeconds(record.healthCheckInterval);
     CheckDlgButton(IDC_QUERY_ALL_ON_CONNECT, queryAll_ != 0);
     CheckDlgButton(IDC_AUTO_HEALTH_CHECK, autoHealth_ != 0);
     SetDlgItemText(IDC_HEALTH_INTERVAL, QString::number(static_cast<int>(interval_)));

@@ -44,7 +44,7 @@ std::uint32_t LoggingOverlap(std::uint32_t stored) {
 }
 
 std::uint32_t HealthCheckSeconds(std::uint32_t stored) {
-    return Within(stored, 1u, 0xFFFFFFFFu / 1000u, +Defaults().healthCheckInterval);
+    return Within(stored, 1u, 999u, +Defaults().healthCheckInterval);
 }
 
 float PingPeriodMs(float stored) {

@@ -23,7 +23,7 @@ std::uint32_t RefreshSeconds(std::uint32_t stored);
 std::uint32_t MaxFileSizeMB(std::uint32_t stored);
 // The PLC's logging overlap, 0 to 1000 records (what the PLC keeps).
 std::uint32_t LoggingOverlap(std::uint32_t stored);
-// The health check interval, 1 s up to the largest whose milliseconds fit the link's 32-bit field.
+// The health check interval: what its three-digit box holds, 1 to 999 s.
 std::uint32_t HealthCheckSeconds(std::uint32_t stored);
 // The profiler's ping period: a number of milliseconds from 0 to the PLC's 60,000.
 float PingPeriodMs(float stored);

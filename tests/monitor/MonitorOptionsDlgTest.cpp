@@ -154,3 +154,22 @@ TEST(MonitorOptionsDlg, OkWhileDisconnectedSavesAndSendsNothing) {
 }
 
 } // namespace
+
+TEST(MonitorOptionsDlg, ValuesItsBoxesCannotTakeShowAsTheDefaults) {
+    RecordingConsole console;
+    CMonitorOptionsDlg dialog(console, nullptr);
+    {
+        CConfigFile damaged(console.Folder());
+        damaged.Load();
+        damaged.Record().queryAllOnConnect = 9;
+        damaged.Record().autoHealthCheck = 0xC3;
+        damaged.Record().healthCheckInterval = 123456; // more than its three digits
+        ASSERT_TRUE(damaged.Save());
+    }
+    int result = 0;
+    const Opened seen = RunDialog(
+        dialog, [](CMonitorOptionsDlg&) {}, IDCANCEL, &result);
+    EXPECT_FALSE(seen.queryAll);
+    EXPECT_FALSE(seen.autoHealth);
+    EXPECT_EQ(seen.interval, QStringLiteral("10"));
+}

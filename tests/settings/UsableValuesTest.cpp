@@ -47,8 +47,8 @@ TEST(UsableValues, InsideTheRangeTheStoredValueOutsideItTheDefault) {
         {"overlap", usable::LoggingOverlap, 1000, 1000},
         {"overlap", usable::LoggingOverlap, 1001, 100},
         {"health", usable::HealthCheckSeconds, 1, 1},
-        {"health", usable::HealthCheckSeconds, 4294967, 4294967}, // x 1000 still fits 32 bits
-        {"health", usable::HealthCheckSeconds, 4294968, 10},
+        {"health", usable::HealthCheckSeconds, 999, 999},
+        {"health", usable::HealthCheckSeconds, 1000, 10},
         {"health", usable::HealthCheckSeconds, 0, 10},
     };
     for (const Case& c : cases)
