@@ -2,6 +2,7 @@
 
 #include "controls/ColorLabel.h"
 #include "nav/NavControlIds.h"
+#include "nav/SunkenEdge.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -49,6 +50,7 @@ void CDataTableDlg::OnInitDialog() {
             field->SetTextColor(RGB(0, 245, 55));
             field->SetBkColor(RGB(0, 20, 0));
             field->setAlignment(Qt::AlignCenter);
+            AddSunkenEdge(field);
         }
 }
 

@@ -4,6 +4,7 @@
 #include "nav/HeadingDial.h"
 #include "nav/NavControlIds.h"
 #include "nav/NavFields.h"
+#include "nav/SunkenEdge.h"
 #include "resources/ResourceIds.h"
 
 #include <cmath>
@@ -46,9 +47,12 @@ void CHeadingDlg::OnInitDialog() {
         rate->SetTextColor(RGB(0, 235, 55));
         rate->setAlignment(Qt::AlignCenter);
         rate->SetWindowText(QStringLiteral("0 deg/s"));
+        AddSunkenEdge(rate);
     }
-    if (CHeadingDial* dial = Dial())
+    if (CHeadingDial* dial = Dial()) {
+        AddSunkenEdge(dial);
         dial->SetStyle(2);
+    }
 }
 
 std::optional<int> CHeadingDlg::TapeDegrees(float headingRadians) {

@@ -1,7 +1,8 @@
 #pragma once
 // What a navigation window has been handed by the data record router: how many records, the blocks
-// of the last one and when it came relative to the other navigation windows. The shells of the
-// navigation windows keep it until their own drawing comes; tests read it.
+// of the last one and when it came relative to the other navigation windows. Each navigation
+// window keeps one beside its read-outs (two small copies per record), so the routing and the
+// end-to-end tests can compare what a window shows with what it was given.
 
 #include <array>
 #include <cstddef>
