@@ -32,50 +32,38 @@ void CPlaybackEngine::OpenPlaybackFile(int fileSetFlag, const std::string& path,
     const bool setWasActive = fileSetActive_;
     ++generation_;
     switch (KindOf(path)) {
-    case FileKind::Xtf:
+    case FileKind::Xtf: {
         if (zorvFileOpen_) {
-            if (playing_) {
-                host_.StopZorvTimer();
-                playing_ = false;
-                host_.ShowTitle(PlaybackTitle::Idle);
-            }
+            StopPlayingNow();
             host_.ReleaseZorv();
             zorvFileOpen_ = false;
         }
-        xtfFileOpen_ = host_.OpenXtf(path);
-        if (xtfFileOpen_) {
+        const bool opened = host_.OpenXtf(path);
+        if (!opened)
+            StopPlayingNow(); // the XTF file that played is gone with the failed open
+        xtfFileOpen_ = opened;
+        if (opened)
             interval_ = interval;
-        } else {
-            if (playing_) { // the XTF file that played is gone with the failed open
-                host_.StopXtfTimer();
-                playing_ = false;
-                host_.ShowTitle(PlaybackTitle::Idle);
-            }
+        else
             host_.Tell(kXtfOpenFailed);
-        }
         break;
-    case FileKind::Zorv:
+    }
+    case FileKind::Zorv: {
         if (xtfFileOpen_) {
-            if (playing_) {
-                host_.StopXtfTimer();
-                playing_ = false;
-                host_.ShowTitle(PlaybackTitle::Idle);
-            }
+            StopPlayingNow();
             host_.ReleaseXtf();
             xtfFileOpen_ = false;
         }
-        zorvFileOpen_ = host_.OpenZorv(path);
-        if (zorvFileOpen_) {
+        const bool opened = host_.OpenZorv(path);
+        if (!opened)
+            StopPlayingNow();
+        zorvFileOpen_ = opened;
+        if (opened)
             interval_ = interval;
-        } else {
-            if (playing_) {
-                host_.StopZorvTimer();
-                playing_ = false;
-                host_.ShowTitle(PlaybackTitle::Idle);
-            }
+        else
             host_.Tell(kZorvOpenFailed);
-        }
         break;
+    }
     case FileKind::Unknown:
         host_.Tell(kUnknownType);
         break;
@@ -186,18 +174,22 @@ void CPlaybackEngine::SetPlaybackInterval(unsigned interval) {
 
 void CPlaybackEngine::ClosePlaybackFiles() {
     ++generation_;
-    if (playing_) {
-        if (xtfFileOpen_)
-            host_.StopXtfTimer();
-        else if (zorvFileOpen_)
-            host_.StopZorvTimer();
-        playing_ = false;
-        host_.ShowTitle(PlaybackTitle::Idle);
-    }
+    StopPlayingNow();
     if (zorvFileOpen_)
         host_.CloseZorv();
     if (xtfFileOpen_)
         host_.CloseXtf();
+}
+
+void CPlaybackEngine::StopPlayingNow() {
+    if (!playing_)
+        return;
+    if (xtfFileOpen_)
+        host_.StopXtfTimer();
+    else if (zorvFileOpen_)
+        host_.StopZorvTimer();
+    playing_ = false;
+    host_.ShowTitle(PlaybackTitle::Idle);
 }
 
 void CPlaybackEngine::OnPlaybackDone() {

@@ -93,6 +93,8 @@ public:
 
 private:
     void StartPlaying();
+    // Stops the running timer at once, without a rewind: for a file about to be replaced.
+    void StopPlayingNow();
     void FinishStop(std::uint64_t generation);
 
     IPlaybackHost& host_;
