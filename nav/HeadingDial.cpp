@@ -1,7 +1,5 @@
 #include "nav/HeadingDial.h"
 
-#include "nav/StaticTextCache.h"
-
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
@@ -22,7 +20,7 @@ CHeadingDial::Layout CHeadingDial::LayoutFor(int width, int heading) {
     return l;
 }
 
-void CHeadingDial::Draw(QImage& image, int heading) {
+void CHeadingDial::Draw(QImage& image, int heading, LabelTexts* texts) {
     const int wc = image.width();
     const int hc = image.height();
     QPainter p(&image);
@@ -47,10 +45,10 @@ void CHeadingDial::Draw(QImage& image, int heading) {
     const QFontMetrics smallMetrics(small, &image);
     const int t = largeMetrics.height();
     const int textY = hc / 2 - t / 2;
-    // The degree labels, laid out once for the run (a font each).
-    static CStaticTextCache smallTexts(400), largeTexts(400);
+    LabelTexts own;
+    LabelTexts& labels = texts != nullptr ? *texts : own;
     auto label = [&](const QFont& font, const QFontMetrics&, int x, int d, QColor colour) {
-        CStaticTextCache& cache = &font == &small ? smallTexts : largeTexts;
+        CStaticTextCache& cache = &font == &small ? labels.small : labels.large;
         const QStaticText& text = cache.Get(QString::number(d));
         const int tw = static_cast<int>(text.size().width());
         const QPointF at(x - tw / 2, textY);
@@ -106,7 +104,7 @@ void CHeadingDial::Render() {
         return;
     if (picture_.size() != size())
         picture_ = QImage(size(), QImage::Format_RGB32);
-    Draw(picture_, static_cast<int>(heading_));
+    Draw(picture_, static_cast<int>(heading_), &texts_);
     stale_ = false;
     ++redraws_;
     update();

@@ -4,6 +4,7 @@
 // red at the multiples of 45. About 45 degrees fill the tape's width.
 
 #include "controls/ColorRef.h"
+#include "nav/StaticTextCache.h"
 
 #include <QImage>
 #include <QWidget>
@@ -23,8 +24,13 @@ public:
         int DegreeAt(int column) const { return (startDegree + column) % 360; }
     };
     static Layout LayoutFor(int width, int heading);
-    // The tape for a heading, width by height pixels.
-    static void Draw(QImage& image, int heading);
+    // Laid-out degree labels, one set per font, kept by whoever draws often.
+    struct LabelTexts {
+        CStaticTextCache small{400};
+        CStaticTextCache large{400};
+    };
+    // The tape for a heading, width by height pixels; labels laid out afresh without texts.
+    static void Draw(QImage& image, int heading, LabelTexts* texts = nullptr);
 
     explicit CHeadingDial(QWidget* parent = nullptr);
 
@@ -47,6 +53,7 @@ private:
     float heading_ = 0;
     std::uint16_t style_ = 0;
     QImage picture_;
+    LabelTexts texts_;
     bool stale_ = true;
     std::uint64_t redraws_ = 0;
 };
