@@ -36,12 +36,13 @@ TEST(DataTable, EmptyUntilTheFirstRecordThenEveryValueInItsFormat) {
         .Set<float>(kEastRate, 2.0f)
         .Set<float>(kNorthRate, -1.0f);
     window.UpdateNav(r.Nav());
-    // Hand-worked: 0.01 x 57.2958 = 0.57; -0.1 x 57.2958 = -5.73; 0.02 x 57.2958 = 1.15;
-    // 2 x 57.2958 = 114.59. Depth and altitude from their 64-bit fields without loss.
+    // Hand-worked: 0.01 x 57.2958 = 0.57; -0.1 x 57.2958 = -5.73; 0.02 x 57.2958 = 1.15; the
+    // heading 1.5 rad x 57.2958 = 85.94. Depth and altitude from their 64-bit fields without loss;
+    // the east and north rates are metres per second as they come.
     const QString expected[CNavReadouts::kCount] = {
         "0.01 d",   "0.57 d/s",  "-2.50 d",       "-5.73 d/s",
-        "1.50 d",   "1.15 d/s",  "12345678.13 m", "1000000000000000.00 m",
-        "2.05 m/s", "-0.30 m/s", "114.59 m/s",    "-57.30 m/s"};
+        "85.94 d",  "1.15 d/s",  "12345678.13 m", "1000000000000000.00 m",
+        "2.05 m/s", "-0.30 m/s", "2.00 m/s",      "-1.00 m/s"};
     for (int i = 0; i < CNavReadouts::kCount; ++i)
         EXPECT_EQ(window.Field(i)->GetWindowText(), expected[i]) << CNavReadouts::Names()[i].toStdString();
 }
