@@ -6,7 +6,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_console_screenshots docs/screenshots
 
-#include "settings/ConfigFile.h"
+#include "SaveImage.h"
 #include "app/ConsoleTemplates.h"
 #include "app/PanelTab.h"
 #include "app/VedAruApp.h"
@@ -15,8 +15,8 @@
 #include "link/SystemSetupPage.h"
 #include "platform/ComboBox.h"
 #include "platform/IpAddressCtrl.h"
+#include "settings/ConfigFile.h"
 #include "sim/PlcSimulator.h"
-#include "SaveImage.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -93,7 +93,13 @@ int main(int argc, char** argv) {
     auto* sensors = displays->Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS);
     sensors->SetCurSel(0);
     Click(displays->GetDlgItem(CDisplaySetupPage::IDC_ADD));
-    // Let the streams and a clock tick arrive.
+    // The first session's next steps: the three waterfalls open (their buttons take the open
+    // shade) and the PLC's run list in the report, so the picture shows a console at work.
+    for (int id : {IDC_SSS_HF, IDC_SSS_LF, IDC_SBP})
+        Click(console.GetDlgItem(id));
+    Click(console.GetDlgItem(IDC_REFRESH));
+    Click(console.GetDlgItem(IDC_RUNLIST));
+    // Let the streams, the reports and a clock tick arrive.
     ProcessEventsFor(1500);
 
     bool ok = Save(&console, out, "console-full.png");
