@@ -29,7 +29,11 @@ CPlaybackEngine::FileKind CPlaybackEngine::KindOf(std::string_view path) {
 void CPlaybackEngine::OpenPlaybackFile(int fileSetFlag, const std::string& path, unsigned interval) {
     if (shutDown_)
         return;
-    const bool setWasActive = fileSetActive_;
+    // The next file of a set plays on at once. A single file the operator chooses ends the set:
+    // it waits for Play and is never replaced by the set's first file.
+    const bool setPlaysOn = fileSetActive_ && fileSetFlag != 0;
+    if (fileSetFlag == 0)
+        fileSetFinished_ = false;
     ++generation_;
     switch (KindOf(path)) {
     case FileKind::Xtf: {
@@ -68,9 +72,9 @@ void CPlaybackEngine::OpenPlaybackFile(int fileSetFlag, const std::string& path,
         host_.Tell(kUnknownType);
         break;
     }
-    if (setWasActive)
-        Play();
     fileSetActive_ = fileSetFlag != 0;
+    if (setPlaysOn)
+        Play();
 }
 
 void CPlaybackEngine::Play() {

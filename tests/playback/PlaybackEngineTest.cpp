@@ -228,6 +228,18 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"play"},
                                  {"Page start-set"},
                                  false},
+                      // A single file chosen after a set, or while one plays, ends the set:
+                      // it waits for Play and then plays itself, not the set's first file.
+                      EngineCase{"SingleFileAfterAFinishedSetPlaysItself",
+                                 {"set a.szorv", "play", "done", "finished"},
+                                 {"open b.xtf", "play"},
+                                 {"ReleaseZorv", "OpenXtf b.xtf", "StartXtfTimer 40", "Title xtf"},
+                                 true},
+                      EngineCase{"SingleFileWhileASetPlaysWaitsForPlay",
+                                 {"set a.szorv", "play"},
+                                 {"open b.xtf"},
+                                 {"StopZorvTimer", "Title idle", "ReleaseZorv", "OpenXtf b.xtf"},
+                                 false},
                       EngineCase{"PlayDuringTheStopWaitRunsAfterIt",
                                  {"open a.xtf", "play"},
                                  {"stop", "play", "wait"},
