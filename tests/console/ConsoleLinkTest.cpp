@@ -2,7 +2,7 @@
 // setup page, subscribing through the displays page, the routers delivering every stream to its
 // windows, and every way the link ends.
 
-#include "ConsoleTestSupport.h"
+#include "LiveConsoleTest.h"
 
 #include "app/ConsoleTemplates.h"
 #include "app/PanelTab.h"
@@ -18,16 +18,13 @@
 #include "nav/DepthSeriesDlg.h"
 #include "nav/HeadingDlg.h"
 #include "nav/PositionDlg.h"
-#include "platform/IpAddressCtrl.h"
 #include "platform/ListCtrl.h"
 #include "platform/WindowMessage.h"
 #include "platform/testing/TestDoubles.h"
 #include "resources/WindowMessages.h"
-#include "sim/PlcSimulator.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLineEdit>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -43,24 +40,15 @@ constexpr std::uint32_t kSideScanSamples = 200; // per side
 constexpr std::uint32_t kProfilerSamples = 150;
 constexpr double kRadToDeg = 57.295827908797776;
 
-class ConsoleLinkTest : public console_test::ConsoleTest {
+class ConsoleLinkTest : public console_test::LiveConsoleTest {
 protected:
     void SetUp() override {
-        ConsoleTest::SetUp();
+        LiveConsoleTest::SetUp();
         vesksim::SimOptions options;
-        options.port = 0;
-        options.dataRoot = folder_ + "plc-data";
         options.samples = kSideScanSamples;
         options.sbpSamples = kProfilerSamples;
         options.alarmInterval = 0; // no faults of its own
-        options.quiet = true;
-        sim_ = std::make_unique<vesksim::CPlcSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    void TearDown() override {
-        console_.reset();
-        sim_.reset();
+        StartSimulator(options);
     }
 
     CSystemSetupPage& SetupPage() { return *Console().Panel()->SetupPage(); }
@@ -68,19 +56,10 @@ protected:
     CListCtrl& RequestedList() { return *DisplaysPage().Item<CListCtrl>(CDisplaySetupPage::IDC_REQUESTED); }
     int LinkLampRow() { return SetupPage().LinkLamp()->ColourRow(); }
 
-    // As the operator does it: address and port on the setup page, then "Connect".
-    void Connect() {
-        auto* address = SetupPage().Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS);
-        ASSERT_NE(address, nullptr);
-        address->SetAddress(127, 0, 0, 1);
-        SetupPage().Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(sim_->Port()));
-        Click(SetupPage().GetDlgItem(CSystemSetupPage::IDC_CONNECT));
-    }
     void ConnectAndSubscribeAll() {
         Connect();
         ASSERT_TRUE(Console().IsConnected());
-        Choose(DisplaysPage().Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS), 0); // "Select All"
-        Click(DisplaysPage().GetDlgItem(CDisplaySetupPage::IDC_ADD));
+        console_test::SubscribeAll(Console());
         ASSERT_EQ(RequestedList().GetItemCount(), CDisplaySetupPage::kStreamCount);
     }
     std::uint32_t Lines(const CWaterfallWindow* window) { return window->Image().History().Count(); }
@@ -110,8 +89,6 @@ protected:
             return reports.size() > before && reports.back() == 1;
         });
     }
-
-    std::unique_ptr<vesksim::CPlcSimulator> sim_;
 };
 
 TEST_F(ConsoleLinkTest, ConnectsThroughTheSetupPageAndRoutesEveryStreamToItsWindows) {

@@ -3,15 +3,20 @@
 // deadline, operator-like choices on the console's controls, and the one way in to the console's
 // playback state while no reader can open a file.
 
+#include "app/PanelTab.h"
 #include "app/VedAruDlg.h"
+#include "link/DisplaySetupPage.h"
 #include "link/LinkInbox.h"
+#include "link/SystemSetupPage.h"
 #include "platform/ComboBox.h"
+#include "platform/IpAddressCtrl.h"
 #include "platform/testing/TestDoubles.h"
 #include "settings/ConfigFile.h"
 #include "sim/XtfWriter.h"
 #include "support/EventLoop.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -60,6 +65,23 @@ inline void Choose(CComboBox* combo, int index) {
     ASSERT_NE(combo, nullptr);
     combo->SetCurSel(index);
     emit combo->activated(index);
+}
+
+// As the operator connects: 127.0.0.1 and the port on the setup page, then "Connect".
+inline void ConnectThroughSetupPage(CVedAruDlg& console, unsigned port) {
+    CSystemSetupPage& setup = *console.Panel()->SetupPage();
+    auto* address = setup.Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS);
+    ASSERT_NE(address, nullptr);
+    address->SetAddress(127, 0, 0, 1);
+    setup.Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(port));
+    Click(setup.GetDlgItem(CSystemSetupPage::IDC_CONNECT));
+}
+
+// "Select All" on the displays page, then "Add".
+inline void SubscribeAll(CVedAruDlg& console) {
+    CDisplaySetupPage& displays = *console.Panel()->DisplaySetupPage();
+    Choose(displays.Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS), 0);
+    Click(displays.GetDlgItem(CDisplaySetupPage::IDC_ADD));
 }
 
 // A console on a settings file in a folder of the test's own, created modeless and shown.

@@ -8,13 +8,11 @@
 #include "controls/LampStatic.h"
 #include "link/DisplaySetupPage.h"
 #include "link/SystemSetupPage.h"
-#include "platform/IpAddressCtrl.h"
 #include "platform/ListCtrl.h"
 #include "platform/OperatorDialogs.h"
 #include "remotevesk/WireProtocol.h"
 #include "remotevesk/WireSocket.h"
 
-#include <QLineEdit>
 #include <atomic>
 #include <poll.h>
 #include <sys/socket.h>
@@ -22,7 +20,6 @@
 
 namespace {
 
-using console_test::Choose;
 using console_test::Click;
 using console_test::WaitFor;
 
@@ -124,13 +121,8 @@ private:
 class LinkLampTest : public console_test::ConsoleTest {
 protected:
     CSystemSetupPage& SetupPage() { return *Console().Panel()->SetupPage(); }
-    CDisplaySetupPage& DisplaysPage() { return *Console().Panel()->DisplaySetupPage(); }
     int LinkLampRow() { return SetupPage().LinkLamp()->ColourRow(); }
-    void Connect(unsigned port) {
-        SetupPage().Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS)->SetAddress(127, 0, 0, 1);
-        SetupPage().Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(port));
-        Click(SetupPage().GetDlgItem(CSystemSetupPage::IDC_CONNECT));
-    }
+    void Connect(unsigned port) { console_test::ConnectThroughSetupPage(Console(), port); }
 };
 
 TEST_F(LinkLampTest, PlcResettingDuringTheResubscribeLeavesTheLampRed) {
@@ -145,8 +137,7 @@ TEST_F(LinkLampTest, PlcResettingDuringTheResubscribeLeavesTheLampRed) {
     // The streams requested on an earlier link, which then ended as the operator ended it.
     Connect(plc.Port());
     ASSERT_TRUE(Console().IsConnected());
-    Choose(DisplaysPage().Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS), 0); // "Select All"
-    Click(DisplaysPage().GetDlgItem(CDisplaySetupPage::IDC_ADD));
+    console_test::SubscribeAll(Console());
     ASSERT_EQ(plc.subscribes.load(), CDisplaySetupPage::kStreamCount);
     Click(SetupPage().GetDlgItem(CSystemSetupPage::IDC_DISCONNECT));
     ASSERT_FALSE(Console().IsConnected());

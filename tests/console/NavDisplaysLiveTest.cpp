@@ -1,12 +1,9 @@
 // The five navigation windows shown, the console connected to the real PLC simulator over
 // loopback: what each window shows is what the last navigation record said.
 
-#include "ConsoleTestSupport.h"
+#include "LiveConsoleTest.h"
 
-#include "app/PanelTab.h"
 #include "controls/ColorLabel.h"
-#include "link/DisplaySetupPage.h"
-#include "link/SystemSetupPage.h"
 #include "nav/AttitudeSeriesDlg.h"
 #include "nav/DataTableDlg.h"
 #include "nav/DepthSeriesDlg.h"
@@ -14,40 +11,25 @@
 #include "nav/HeadingDlg.h"
 #include "nav/NavFields.h"
 #include "nav/PositionDlg.h"
-#include "platform/IpAddressCtrl.h"
 #include "platform/ListCtrl.h"
-#include "sim/PlcSimulator.h"
 
-#include <QLineEdit>
 #include <cmath>
 
 namespace {
 
-using console_test::Choose;
-using console_test::Click;
 using console_test::WaitFor;
 
-class NavDisplaysLiveTest : public console_test::ConsoleTest {
+class NavDisplaysLiveTest : public console_test::LiveConsoleTest {
 protected:
     void SetUp() override {
-        ConsoleTest::SetUp();
+        LiveConsoleTest::SetUp();
         vesksim::SimOptions options;
-        options.port = 0;
-        options.dataRoot = folder_ + "plc-data";
         options.samples = 100;
         options.sbpSamples = 100;
         options.alarmInterval = 0;
         options.navRate = 50; // five times the vehicle's rate, so the test is quick
-        options.quiet = true;
-        sim_ = std::make_unique<vesksim::CPlcSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
+        StartSimulator(options);
     }
-    void TearDown() override {
-        console_.reset();
-        sim_.reset();
-    }
-    std::unique_ptr<vesksim::CPlcSimulator> sim_;
 };
 
 TEST_F(NavDisplaysLiveTest, EveryWindowShowsTheLastRecordTheSimulatorSent) {
@@ -60,14 +42,9 @@ TEST_F(NavDisplaysLiveTest, EveryWindowShowsTheLastRecordTheSimulatorSent) {
     for (int i = CDisplayManager::DISPLAY_ATTITUDES; i <= CDisplayManager::DISPLAY_DATA_TABLE; ++i)
         ASSERT_TRUE(d.ShowDisplay(i));
 
-    CSystemSetupPage& setup = *Console().Panel()->SetupPage();
-    setup.Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS)->SetAddress(127, 0, 0, 1);
-    setup.Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(sim_->Port()));
-    Click(setup.GetDlgItem(CSystemSetupPage::IDC_CONNECT));
+    Connect();
     ASSERT_TRUE(Console().IsConnected());
-    CDisplaySetupPage& displays = *Console().Panel()->DisplaySetupPage();
-    Choose(displays.Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS), 0); // "Select All"
-    Click(displays.GetDlgItem(CDisplaySetupPage::IDC_ADD));
+    console_test::SubscribeAll(Console());
     ASSERT_TRUE(WaitFor([&] { return d.DataTable()->Received().count >= 60; }, 20000));
 
     // No events run from here on: the windows and the logs stay as they are.

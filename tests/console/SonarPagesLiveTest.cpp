@@ -4,7 +4,7 @@
 // and ping period reach its records and its window title. A second, plain remote client in the
 // test decodes the simulator's records to see what it really did.
 
-#include "ConsoleTestSupport.h"
+#include "LiveConsoleTest.h"
 
 #include "app/PanelTab.h"
 #include "imagery/HfSonarPage.h"
@@ -13,9 +13,7 @@
 #include "imagery/SbpSonarPage.h"
 #include "imagery/WaterfallDlg.h"
 #include "link/DisplaySetupPage.h"
-#include "link/SystemSetupPage.h"
 #include "monitor/AlarmDlg.h"
-#include "platform/IpAddressCtrl.h"
 #include "platform/ListCtrl.h"
 #include "platform/testing/TestDoubles.h"
 #include "remotevesk/VeskRemoteClient.h"
@@ -179,12 +177,10 @@ private:
     int malformed_ = 0;
 };
 
-class SonarPagesLiveTest : public console_test::ConsoleTest {
+class SonarPagesLiveTest : public console_test::LiveConsoleTest {
 protected:
     void SetUp() override {
-        ConsoleTest::SetUp();
-        options_.port = 0;
-        options_.dataRoot = folder_ + "plc-data";
+        LiveConsoleTest::SetUp();
         options_.samples = kSideScanSamples;
         options_.sbpSamples = kProfilerSamples;
         options_.hfRange = kHfStartRange;
@@ -192,7 +188,6 @@ protected:
         options_.pingRate = 50; // captions every fifth record: ten a second
         options_.sbpRate = 40;
         options_.alarmInterval = 0; // no faults of its own
-        options_.quiet = true;
     }
     void TearDown() override {
         console_.reset();
@@ -203,16 +198,10 @@ protected:
     // The simulator with options_, the console connected to it through the setup page, and the
     // tap connected beside it.
     void StartLinked() {
-        sim_ = std::make_unique<vesksim::CPlcSimulator>(options_);
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
+        StartSimulator(options_);
+        ASSERT_FALSE(HasFatalFailure());
         StartConsole();
-        CSystemSetupPage& setup = *Console().Panel()->SetupPage();
-        auto* address = setup.Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS);
-        ASSERT_NE(address, nullptr);
-        address->SetAddress(127, 0, 0, 1);
-        setup.Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(sim_->Port()));
-        Click(setup.GetDlgItem(CSystemSetupPage::IDC_CONNECT));
+        Connect();
         ASSERT_TRUE(Console().IsConnected());
         tap_ = std::make_unique<CRecordTap>();
         ASSERT_TRUE(tap_->Connect(sim_->Port()));
@@ -264,7 +253,6 @@ protected:
     }
 
     vesksim::SimOptions options_;
-    std::unique_ptr<vesksim::CPlcSimulator> sim_;
     std::unique_ptr<CRecordTap> tap_;
 };
 

@@ -1,21 +1,16 @@
 // The alarm window, the monitoring options and the system report against the real PLC
 // simulator over loopback, driven as the operator does.
 
-#include "console/ConsoleTestSupport.h"
+#include "console/LiveConsoleTest.h"
 
 #include "app/ConsoleTemplates.h"
-#include "app/PanelTab.h"
 #include "controls/LampStatic.h"
-#include "link/SystemSetupPage.h"
 #include "monitor/AlarmDlg.h"
 #include "monitor/MonitorOptionsDlg.h"
-#include "platform/IpAddressCtrl.h"
 #include "platform/ListCtrl.h"
-#include "sim/PlcSimulator.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QTimer>
 
 namespace {
@@ -23,29 +18,19 @@ namespace {
 using console_test::Click;
 using console_test::WaitFor;
 
-class MonitorLiveTest : public console_test::ConsoleTest {
+class MonitorLiveTest : public console_test::LiveConsoleTest {
 protected:
     void SetUp() override {
-        ConsoleTest::SetUp();
+        LiveConsoleTest::SetUp();
         StartSim(0);
     }
     void StartSim(double storm) {
-        sim_.reset();
         vesksim::SimOptions options;
         options.alarmStorm = storm;
-        options.port = 0;
-        options.dataRoot = folder_ + "plc-data";
         options.samples = 64;
         options.sbpSamples = 64;
         options.alarmInterval = 0;
-        options.quiet = true;
-        sim_ = std::make_unique<vesksim::CPlcSimulator>(options);
-        std::string error;
-        ASSERT_TRUE(sim_->Start(&error)) << error;
-    }
-    void TearDown() override {
-        console_.reset();
-        sim_.reset();
+        StartSimulator(options);
     }
     int CountOfCode(int code) {
         int n = 0;
@@ -55,10 +40,7 @@ protected:
     }
 
     void Connect() {
-        CSystemSetupPage& setup = *Console().Panel()->SetupPage();
-        setup.Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS)->SetAddress(127, 0, 0, 1);
-        setup.Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(sim_->Port()));
-        Click(setup.GetDlgItem(CSystemSetupPage::IDC_CONNECT));
+        LiveConsoleTest::Connect();
         ASSERT_TRUE(Console().IsConnected());
     }
     CAlarmDlg& Alarms() { return *Console().AlarmWindow(); }
@@ -88,8 +70,6 @@ protected:
         });
     }
     CListCtrl& ReportList() { return *Console().Item<CListCtrl>(IDC_REPORT_LIST); }
-
-    std::unique_ptr<vesksim::CPlcSimulator> sim_;
 };
 
 TEST_F(MonitorLiveTest, AlarmsAreShownAndAcknowledgeDisableAndEnableReachThePlc) {
