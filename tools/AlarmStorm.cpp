@@ -16,23 +16,15 @@
 #include "SimulatedSession.h"
 #include "app/ConsoleTemplates.h"
 #include "app/DisplayManager.h"
-#include "app/PanelTab.h"
 #include "app/VedAruApp.h"
 #include "app/VedAruDlg.h"
 #include "imagery/LineHistory.h"
 #include "imagery/SbpDisplayDlg.h"
 #include "imagery/WaterfallDlg.h"
-#include "link/DisplaySetupPage.h"
-#include "link/SystemSetupPage.h"
 #include "monitor/AlarmDlg.h"
-#include "platform/ComboBox.h"
-#include "platform/IpAddressCtrl.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -68,9 +60,7 @@ int main(int argc, char** argv) {
     if (!session.Start(options))
         return 1;
     CVedAruDlg& console = session.Console();
-    CDisplaySetupPage* displays = console.Panel()->DisplaySetupPage();
-    displays->Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS)->SetCurSel(0); // all streams
-    ClickButton(displays->GetDlgItem(CDisplaySetupPage::IDC_ADD));
+    session.SubscribeAll();
     ClickButton(console.GetDlgItem(IDC_VIEW)); // the alarm window, shown
     console.Displays().ShowDisplay(0);         // a waterfall, shown
 

@@ -6,45 +6,17 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_console_screenshots docs/screenshots
 
-#include "SaveImage.h"
+#include "SimulatedSession.h"
+#include "ToolSupport.h"
 #include "app/ConsoleTemplates.h"
 #include "app/PanelTab.h"
-#include "app/VedAruApp.h"
 #include "app/VedAruDlg.h"
 #include "link/DisplaySetupPage.h"
 #include "link/SystemSetupPage.h"
-#include "platform/ComboBox.h"
-#include "platform/IpAddressCtrl.h"
-#include "settings/ConfigFile.h"
-#include "sim/PlcSimulator.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QLineEdit>
-#include <QTabBar>
-#include <QTemporaryDir>
 #include <cstdio>
-
-namespace {
-
-void ProcessEventsFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool Save(QWidget* widget, const QDir& folder, const char* name) {
-    return SaveImage(widget->grab().toImage(), folder.filePath(QString::fromLatin1(name)));
-}
-
-void Click(QWidget* control) {
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->click();
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -52,73 +24,44 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.exists() && !QDir().mkpath(out.path())) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
-        return 1;
-    }
-    QTemporaryDir work;
-    if (!work.isValid())
+    QDir out;
+    if (!MakeOutputFolder(argv[1], &out))
         return 1;
 
-    vesksim::SimOptions options;
-    options.port = 0;
-    options.dataRoot = work.filePath(QStringLiteral("plc-data")).toStdString();
-    options.quiet = true;
-    vesksim::CPlcSimulator simulator(options);
-    std::string error;
-    if (!simulator.Start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+    // Connect and subscribe as the operator does.
+    SimulatedSession session;
+    if (!session.Start(vesksim::SimOptions{}))
         return 1;
-    }
-
-    CConfigFile settings(work.path().toStdString() + "/");
-    settings.Load();
-    CVedAruApp::ApplyConsolePalette();
-    CVedAruDlg console(settings);
-    console.Create();
-    console.show();
+    session.SubscribeAll();
+    CVedAruDlg& console = session.Console();
     CPanelTab* panel = console.Panel();
     CSystemSetupPage* setup = panel->SetupPage();
     CDisplaySetupPage* displays = panel->DisplaySetupPage();
-
-    // Connect and subscribe as the operator does.
-    setup->Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS)->SetAddress(127, 0, 0, 1);
-    setup->Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(simulator.Port()));
-    Click(setup->GetDlgItem(CSystemSetupPage::IDC_CONNECT));
-    if (!console.IsConnected()) {
-        std::fprintf(stderr, "the console did not connect\n");
-        return 1;
-    }
-    auto* sensors = displays->Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS);
-    sensors->SetCurSel(0);
-    Click(displays->GetDlgItem(CDisplaySetupPage::IDC_ADD));
     // The first session's next steps: the three waterfalls open (their buttons take the open
     // shade) and the PLC's run list in the report, so the picture shows a console at work.
     for (int id : {IDC_SSS_HF, IDC_SSS_LF, IDC_SBP})
-        Click(console.GetDlgItem(id));
-    Click(console.GetDlgItem(IDC_REFRESH));
-    Click(console.GetDlgItem(IDC_RUNLIST));
+        ClickButton(console.GetDlgItem(id));
+    ClickButton(console.GetDlgItem(IDC_REFRESH));
+    ClickButton(console.GetDlgItem(IDC_RUNLIST));
     // Let the streams, the reports and a clock tick arrive.
     ProcessEventsFor(1500);
 
-    bool ok = Save(&console, out, "console-full.png");
-    ok = Save(setup, out, "page-setup.png") && ok;
+    bool ok = SaveWidget(&console, out, "console-full.png");
+    ok = SaveWidget(setup, out, "page-setup.png") && ok;
     panel->SetCurSel(CPanelTab::PAGE_DISPLAYS);
     emit panel->SelChange(CPanelTab::PAGE_DISPLAYS);
     ProcessEventsFor(100);
-    ok = Save(displays, out, "page-displays.png") && ok;
+    ok = SaveWidget(displays, out, "page-displays.png") && ok;
     panel->SetCurSel(CPanelTab::PAGE_SETUP);
     emit panel->SelChange(CPanelTab::PAGE_SETUP);
 
-    Click(console.GetDlgItem(IDC_SHRINK));
+    ClickButton(console.GetDlgItem(IDC_SHRINK));
     ProcessEventsFor(100);
-    ok = Save(&console, out, "console-medium.png") && ok;
-    Click(console.GetDlgItem(IDC_SHRINK));
+    ok = SaveWidget(&console, out, "console-medium.png") && ok;
+    ClickButton(console.GetDlgItem(IDC_SHRINK));
     ProcessEventsFor(100);
-    ok = Save(&console, out, "console-small.png") && ok;
+    ok = SaveWidget(&console, out, "console-small.png") && ok;
 
-    console.EndConsole();
-    simulator.Stop();
+    session.Stop();
     return ok ? 0 : 1;
 }

@@ -7,52 +7,22 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_monitor_screenshots docs/screenshots
 
-#include "SaveImage.h"
 #include "SimulatedSession.h"
+#include "ToolSupport.h"
 #include "app/ConsoleTemplates.h"
-#include "app/PanelTab.h"
-#include "app/VedAruApp.h"
 #include "app/VedAruDlg.h"
-#include "link/SystemSetupPage.h"
 #include "monitor/AlarmDlg.h"
 #include "monitor/MonitorOptionsDlg.h"
-#include "platform/IpAddressCtrl.h"
 #include "platform/ListCtrl.h"
-#include "settings/ConfigFile.h"
 #include "sim/PlcSimulator.h"
 
-#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QItemSelectionModel>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <functional>
-
-namespace {
-
-void ProcessEventsFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool WaitFor(const std::function<bool()>& pred, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!pred() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return pred();
-}
-
-bool Save(QWidget* widget, const QDir& folder, const char* name) {
-    return SaveImage(widget->grab().toImage(), folder.filePath(QString::fromLatin1(name)));
-}
-
-} // namespace
+#include <utility>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -60,11 +30,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.exists() && !QDir().mkpath(out.path())) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+    QDir out;
+    if (!MakeOutputFolder(argv[1], &out))
         return 1;
-    }
     vesksim::SimOptions options;
     options.alarmInterval = 0;
     SimulatedSession session;
@@ -105,10 +73,10 @@ int main(int argc, char** argv) {
     ClickButton(alarms.GetDlgItem(CAlarmDlg::IDC_DISABLE));
     alarms.List()->View()->clearSelection();
     ProcessEventsFor(300);
-    bool ok = Save(&alarms, out, "alarm-window.png");
+    bool ok = SaveWidget(&alarms, out, "alarm-window.png");
     alarms.List()->View()->scrollToBottom(); // the oldest entries: the passed health check
     ProcessEventsFor(300);
-    ok = Save(&alarms, out, "alarm-window-oldest.png") && ok;
+    ok = SaveWidget(&alarms, out, "alarm-window-oldest.png") && ok;
 
     // The options dialog, open.
     CMonitorOptionsDlg& optionsDlg = alarms.OptionsDialog();
@@ -116,7 +84,7 @@ int main(int argc, char** argv) {
         ClickButton(optionsDlg.GetDlgItem(CMonitorOptionsDlg::IDC_QUERY_ALL_ON_CONNECT));
         ClickButton(optionsDlg.GetDlgItem(CMonitorOptionsDlg::IDC_AUTO_HEALTH_CHECK));
         ProcessEventsFor(200);
-        ok = Save(&optionsDlg, out, "monitor-options.png") && ok;
+        ok = SaveWidget(&optionsDlg, out, "monitor-options.png") && ok;
         ClickButton(optionsDlg.GetDlgItem(IDCANCEL));
     });
     ClickButton(alarms.GetDlgItem(CAlarmDlg::IDC_OPTIONS));
@@ -137,14 +105,14 @@ int main(int argc, char** argv) {
     QWidget* report = console.GetDlgItem(IDC_REPORT_LIST);
     ClickButton(console.GetDlgItem(IDC_GENERAL)); // shown already: asks for the logging report again
     ProcessEventsFor(300);
-    ok = Save(report, out, "report-general.png") && ok;
+    ok = SaveWidget(report, out, "report-general.png") && ok;
     const std::pair<int, const char*> views[] = {{IDC_RUNLIST, "report-runlist.png"},
                                                  {IDC_MODULES, "report-modules.png"},
                                                  {IDC_HEALTH, "report-health.png"}};
     for (const auto& [id, name] : views) {
         ClickButton(console.GetDlgItem(id));
         ProcessEventsFor(200);
-        ok = Save(report, out, name) && ok;
+        ok = SaveWidget(report, out, name) && ok;
     }
 
     session.Stop();

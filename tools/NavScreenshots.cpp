@@ -6,13 +6,10 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_nav_screenshots docs/screenshots [seconds]
 
-#include "SaveImage.h"
-#include "app/PanelTab.h"
-#include "app/VedAruApp.h"
+#include "SimulatedSession.h"
+#include "ToolSupport.h"
 #include "app/VedAruDlg.h"
 #include "controls/ColorRef.h"
-#include "link/DisplaySetupPage.h"
-#include "link/SystemSetupPage.h"
 #include "nav/AttitudeSeriesDlg.h"
 #include "nav/DataTableDlg.h"
 #include "nav/DepthSeriesDlg.h"
@@ -20,40 +17,16 @@
 #include "nav/NavControlIds.h"
 #include "nav/PositionDlg.h"
 #include "platform/ComboBox.h"
-#include "platform/IpAddressCtrl.h"
 #include "platform/OperatorDialogs.h"
-#include "settings/ConfigFile.h"
-#include "sim/PlcSimulator.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QLineEdit>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 
 namespace {
-
-void ProcessEventsFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-bool Save(QWidget* widget, const QDir& folder, const char* name) {
-    const bool ok = SaveImage(widget->grab().toImage(), folder.filePath(QString::fromLatin1(name)));
-    std::printf("%s %s\n", ok ? "wrote" : "FAILED", name);
-    return ok;
-}
-
-void Click(QWidget* control) {
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->click();
-}
 
 void Menu(CDialog* window, int id) {
     if (QAction* item = window->GetMenu()->FindItem(id))
@@ -84,27 +57,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int seconds = argc == 3 ? std::atoi(argv[2]) : 240;
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.exists() && !QDir().mkpath(out.path()))
-        return 1;
-    QTemporaryDir work;
-    if (!work.isValid())
+    QDir out;
+    if (!MakeOutputFolder(argv[1], &out))
         return 1;
 
     vesksim::SimOptions options;
-    options.port = 0;
-    options.dataRoot = work.filePath(QStringLiteral("plc-data")).toStdString();
     options.samples = 400;
-    options.quiet = true;
-    vesksim::CPlcSimulator simulator(options);
-    std::string error;
-    if (!simulator.Start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+    CTimeSeriesGraph chart1, chart2; // outlive the console that draws into them
+    SimulatedSession session;
+    if (!session.StartSimulator(options))
         return 1;
-    }
-
-    CConfigFile settings(work.path().toStdString() + "/");
-    settings.Load();
+    CConfigFile& settings = session.Settings();
     for (std::uint32_t& shown : settings.Record().attitudeSeriesShown)
         shown = 1;
     settings.Save();
@@ -112,36 +75,22 @@ int main(int argc, char** argv) {
     CPickedColours* colours = picks.get();
     platform::InstallOperatorDialogs(std::move(picks));
 
-    CVedAruApp::ApplyConsolePalette();
-    CTimeSeriesGraph chart1, chart2;
-    CVedAruDlg console(settings);
-    console.Displays().UseAttitudeCharts(&chart1, &chart2);
-    console.Create();
-    console.show();
-    CDisplayManager& d = console.Displays();
+    session.OpenConsole([&](CVedAruDlg& console) { console.Displays().UseAttitudeCharts(&chart1, &chart2); });
+    CDisplayManager& d = session.Console().Displays();
     for (int i = CDisplayManager::DISPLAY_ATTITUDES; i <= CDisplayManager::DISPLAY_DATA_TABLE; ++i)
         d.ShowDisplay(i);
-
-    CSystemSetupPage* setup = console.Panel()->SetupPage();
-    CDisplaySetupPage* displays = console.Panel()->DisplaySetupPage();
-    setup->Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS)->SetAddress(127, 0, 0, 1);
-    setup->Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(simulator.Port()));
-    Click(setup->GetDlgItem(CSystemSetupPage::IDC_CONNECT));
-    if (!console.IsConnected()) {
-        std::fprintf(stderr, "the console did not connect\n");
+    if (!session.Connect())
         return 1;
-    }
-    displays->Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS)->SetCurSel(0);
-    Click(displays->GetDlgItem(CDisplaySetupPage::IDC_ADD));
+    session.SubscribeAll();
     std::printf("surveying for %d s\n", seconds);
     std::fflush(stdout);
     ProcessEventsFor(seconds * 1000);
 
-    bool ok = Save(d.Attitudes(), out, "nav-attitudes.png");
-    ok = Save(d.Depth(), out, "nav-depth.png") && ok;
-    ok = Save(d.Heading(), out, "nav-heading.png") && ok;
-    ok = Save(d.Positions(), out, "nav-positions.png") && ok;
-    ok = Save(d.DataTable(), out, "nav-table.png") && ok;
+    bool ok = SaveWidget(d.Attitudes(), out, "nav-attitudes.png");
+    ok = SaveWidget(d.Depth(), out, "nav-depth.png") && ok;
+    ok = SaveWidget(d.Heading(), out, "nav-heading.png") && ok;
+    ok = SaveWidget(d.Positions(), out, "nav-positions.png") && ok;
+    ok = SaveWidget(d.DataTable(), out, "nav-table.png") && ok;
 
     // The operator's changes: scales, colours, sizes and the position format.
     CAttitudeSeriesDlg* attitudes = d.Attitudes();
@@ -163,11 +112,10 @@ int main(int argc, char** argv) {
     format->SetCurSel(1);
     emit format->activated(1);
     ProcessEventsFor(12000);
-    ok = Save(attitudes, out, "nav-attitudes-changed.png") && ok;
-    ok = Save(depth, out, "nav-depth-changed.png") && ok;
-    ok = Save(d.Positions(), out, "nav-positions-decimal.png") && ok;
+    ok = SaveWidget(attitudes, out, "nav-attitudes-changed.png") && ok;
+    ok = SaveWidget(depth, out, "nav-depth-changed.png") && ok;
+    ok = SaveWidget(d.Positions(), out, "nav-positions-decimal.png") && ok;
 
-    console.EndConsole();
-    simulator.Stop();
+    session.Stop();
     return ok ? 0 : 1;
 }
