@@ -10,7 +10,6 @@
 // before the time is up it is started again; the gap of the restart is not counted as a step.
 
 #include "PlaybackToolSupport.h"
-#include "app/VedAruApp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,15 +71,10 @@ int main(int argc, char** argv) {
     if (path.empty())
         return 1;
 
-    CConfigFile settings(work.filePath(QStringLiteral("console")).toStdString() + "/");
-    settings.Load();
-    CVedAruApp::ApplyConsolePalette();
-    CVedAruDlg console(settings);
-    console.Create();
-    console.show();
-    EnterPlayback(console, 0);
+    PlaybackConsole playing(work, 0);
+    CVedAruDlg& console = playing.Console();
     for (int id : kDisplayToggleIds)
-        Click(console.GetDlgItem(id));
+        ClickButton(console.GetDlgItem(id));
 
     QElapsedTimer clock;
     std::vector<std::int64_t> gaps; // microseconds between consecutive steps of one run
@@ -101,7 +95,7 @@ int main(int argc, char** argv) {
     QObject::connect(&restart, &QTimer::timeout, [&] {
         if (!console.IsPlaying() && !console.Playback().IsStopping()) {
             last = -1; // the restart is not a step interval
-            Click(console.GetDlgItem(IDC_RECORD));
+            ClickButton(console.GetDlgItem(IDC_RECORD));
             ++restarts;
         }
     });
@@ -111,7 +105,7 @@ int main(int argc, char** argv) {
     restart.stop();
     const double wall = clock.elapsed() / 1000.0;
     const double cpu = CpuSeconds() - cpuStart;
-    Click(console.GetDlgItem(IDC_STOP));
+    ClickButton(console.GetDlgItem(IDC_STOP));
     console.SetPlaybackStepObserver({});
     console.EndConsole();
 

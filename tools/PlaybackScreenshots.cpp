@@ -7,8 +7,7 @@
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_playback_screenshots docs/screenshots
 
 #include "PlaybackToolSupport.h"
-#include "SaveImage.h"
-#include "app/VedAruApp.h"
+#include "ToolSupport.h"
 #include "imagery/WaterfallDlg.h"
 
 #include <QApplication>
@@ -17,22 +16,14 @@
 
 using namespace playback_tool;
 
-namespace {
-
-bool Save(QWidget* widget, const QDir& folder, const char* name) {
-    return SaveImage(widget->grab().toImage(), folder.filePath(QString::fromLatin1(name)));
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
         return 2;
     }
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!out.exists() && !QDir().mkpath(out.path()))
+    QDir out;
+    if (!MakeOutputFolder(argv[1], &out))
         return 1;
     QTemporaryDir work;
     if (!work.isValid())
@@ -52,32 +43,27 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    CConfigFile settings(work.filePath(QStringLiteral("console")).toStdString() + "/");
-    settings.Load();
-    CVedAruApp::ApplyConsolePalette();
-    CVedAruDlg console(settings);
-    console.Create();
-    console.show();
-    EnterPlayback(console, 0);
+    PlaybackConsole playing(work, 0);
+    CVedAruDlg& console = playing.Console();
     CPanelTab* panel = console.Panel();
     panel->SetCurSel(CPanelTab::PAGE_PLAYBACK);
     emit panel->SelChange(CPanelTab::PAGE_PLAYBACK);
-    Click(console.GetDlgItem(IDC_SSS_HF));
+    ClickButton(console.GetDlgItem(IDC_SSS_HF));
     CWaterfallDlg* hf = console.Displays().HighFrequency();
 
     // The recording: every stream, the high-frequency side scan in its window.
     OpenAndPlay(console, dialogs, recording);
     ProcessEventsFor(17000);
-    bool ok = Save(&Page(console), out, "page-playback.png");
-    ok = Save(&console, out, "console-playback.png") && ok;
-    ok = Save(hf, out, "waterfall-playback-szorv.png") && ok;
-    Click(console.GetDlgItem(IDC_STOP));
+    bool ok = SaveWidget(&Page(console), out, "page-playback.png");
+    ok = SaveWidget(&console, out, "console-playback.png") && ok;
+    ok = SaveWidget(hf, out, "waterfall-playback-szorv.png") && ok;
+    ClickButton(console.GetDlgItem(IDC_STOP));
     ProcessEventsFor(300);
 
     // The XTF survey, 16-bit samples, through the reader alone.
     OpenAndPlay(console, dialogs, xtf.path);
     ProcessEventsFor(7000);
-    ok = Save(hf, out, "waterfall-playback-xtf.png") && ok;
+    ok = SaveWidget(hf, out, "waterfall-playback-xtf.png") && ok;
 
     console.EndConsole();
     return ok ? 0 : 1;

@@ -1,10 +1,13 @@
 #pragma once
 // Shared by the playback tools: a simulator recording made as the operator would (a console
-// connected to a simulator in this process, logging on for a while), a simulated XTF survey, and
-// open-file answers in place of the operator.
+// connected to a simulator in this process, logging on for a while), a simulated XTF survey,
+// open-file answers in place of the operator, and a console in playback mode.
 
+#include "SimulatedSession.h"
+#include "ToolSupport.h"
 #include "app/ConsoleTemplates.h"
 #include "app/PanelTab.h"
+#include "app/VedAruApp.h"
 #include "app/VedAruDlg.h"
 #include "platform/ComboBox.h"
 #include "platform/OperatorDialogs.h"
@@ -13,27 +16,14 @@
 #include "sim/PlcSimulator.h"
 #include "sim/SimulatedXtf.h"
 
-#include <QAbstractButton>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace playback_tool {
-
-inline void ProcessEventsFor(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-inline void Click(QWidget* control) {
-    if (auto* button = qobject_cast<QAbstractButton*>(control))
-        button->click();
-}
 
 // Answers open-file dialogs with the paths queued, and every message box with OK.
 class ScriptedDialogs : public IOperatorDialogs {
@@ -56,30 +46,25 @@ public:
 // Seconds of every stream logged by the simulator; the path of the .szorv file, "" on failure.
 inline std::string MakeRecording(const QTemporaryDir& work, int seconds) {
     vesksim::SimOptions options;
-    options.port = 0;
-    options.dataRoot = work.filePath(QStringLiteral("plc-data")).toStdString();
-    options.quiet = true;
     options.alarmInterval = 0;
-    vesksim::CPlcSimulator simulator(options);
-    std::string error;
-    if (!simulator.Start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+    const std::unique_ptr<vesksim::CPlcSimulator> simulator =
+        StartQuietSimulator(options, work.filePath(QStringLiteral("plc-data")));
+    if (simulator == nullptr)
         return {};
-    }
     CConfigFile settings(work.filePath(QStringLiteral("recorder")).toStdString() + "/");
     settings.Load();
     CVedAruDlg console(settings);
     console.Create();
-    if (!console.ConnectToPlc(QStringLiteral("127.0.0.1"), simulator.Port()) || !console.Logging(true)) {
+    if (!console.ConnectToPlc(QStringLiteral("127.0.0.1"), simulator->Port()) || !console.Logging(true)) {
         std::fprintf(stderr, "the recording console did not start logging\n");
         return {};
     }
     ProcessEventsFor(seconds * 1000);
     console.Logging(false);
     ProcessEventsFor(200);
-    simulator.Stop();
+    simulator->Stop();
     console.EndConsole();
-    return simulator.LogFilePath();
+    return simulator->LogFilePath();
 }
 
 inline CPlaybackPage& Page(CVedAruDlg& console) {
@@ -96,10 +81,30 @@ inline void EnterPlayback(CVedAruDlg& console, int speed) {
     emit list->activated(speed);
 }
 
+// A console of its own settings file in work, shown in the console's colours, in playback mode at
+// speed.
+class PlaybackConsole {
+public:
+    PlaybackConsole(const QTemporaryDir& work, int speed)
+        : settings_(work.filePath(QStringLiteral("console")).toStdString() + "/") {
+        settings_.Load();
+        CVedAruApp::ApplyConsolePalette();
+        console_ = std::make_unique<CVedAruDlg>(settings_);
+        console_->Create();
+        console_->show();
+        EnterPlayback(*console_, speed);
+    }
+    CVedAruDlg& Console() { return *console_; }
+
+private:
+    CConfigFile settings_;
+    std::unique_ptr<CVedAruDlg> console_;
+};
+
 inline void OpenAndPlay(CVedAruDlg& console, ScriptedDialogs& dialogs, const std::string& path) {
     dialogs.answers.push_back({QString::fromStdString(path)});
     Page(console).OnOpenFile();
-    Click(console.GetDlgItem(IDC_RECORD));
+    ClickButton(console.GetDlgItem(IDC_RECORD));
 }
 
 } // namespace playback_tool
