@@ -4,19 +4,18 @@
 // - a PLC that replays one ready-made record as fast as the link takes it (the link's own cost);
 // - the real simulator, asked for more pings than it can make (what the simulator sustains).
 
+#include "BenchSimulator.h"
 #include "link/LinkInbox.h"
 #include "platform/WindowMessage.h"
 #include "remotevesk/PlcSession.h"
 #include "remotevesk/VeskRemoteClient.h"
 #include "ruskel/ZorvEncode.h"
-#include "sim/PlcSimulator.h"
 
 #include <QCoreApplication>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -141,24 +140,15 @@ void BM_LinkReplay(benchmark::State& state) {
 BENCHMARK(BM_LinkReplay)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 void BM_SimulatorStream(benchmark::State& state) {
-    const auto root = std::filesystem::temp_directory_path() / "vesk-link-bench";
     vesksim::SimOptions options;
-    options.port = 0;
-    options.dataRoot = root.string();
     options.pingRate = 4000; // more than it can make: the figure is what it sustains
     options.hfRange = 5;     // a ping waits for its echo: 6.7 ms at 5 m, the shortest range
     options.samples = kSamples;
     options.alarmInterval = 0;
-    options.quiet = true;
-    vesksim::CPlcSimulator simulator(options);
-    std::string error;
-    if (!simulator.Start(&error)) {
-        state.SkipWithError(error.c_str());
+    BenchSimulator simulator(options, "vesk-link-bench");
+    if (!simulator.Start(state))
         return;
-    }
     MeasureLink(state, simulator.Port(), 50, 500);
-    simulator.Stop();
-    std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_SimulatorStream)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

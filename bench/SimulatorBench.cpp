@@ -3,14 +3,13 @@
 // ping period), and a second console's requests are timed meanwhile, with its navigation rate.
 // Each iteration is one acknowledged request of the second console.
 
+#include "BenchSimulator.h"
 #include "remotevesk/VeskRemoteClient.h"
-#include "sim/PlcSimulator.h"
 
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 namespace {
@@ -29,20 +28,13 @@ struct Counter {
 };
 
 void BM_SimulatorAnswersUnderLoad(benchmark::State& state) {
-    const auto root = std::filesystem::temp_directory_path() / "vesk-sim-bench";
     vesksim::SimOptions options;
-    options.port = 0;
-    options.dataRoot = root.string();
     options.samples = 16'000;
     options.sbpSamples = 8'000;
     options.alarmInterval = 0;
-    options.quiet = true;
-    vesksim::CPlcSimulator simulator(options);
-    std::string error;
-    if (!simulator.Start(&error)) {
-        state.SkipWithError(error.c_str());
+    BenchSimulator simulator(options, "vesk-sim-bench");
+    if (!simulator.Start(state))
         return;
-    }
     Counter heavy, timed;
     CVeskRemoteClient busy, client;
     if (!busy.Connect(&Counter::OnStatus, &heavy, &Counter::OnRecord, &heavy, "127.0.0.1",
@@ -82,8 +74,6 @@ void BM_SimulatorAnswersUnderLoad(benchmark::State& state) {
     state.counters["heavy_MB_per_s"] = static_cast<double>(heavy.bytes - heavyBefore) / seconds / 1e6;
     client.Disconnect();
     busy.Disconnect();
-    simulator.Stop();
-    std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_SimulatorAnswersUnderLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
