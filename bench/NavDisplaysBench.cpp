@@ -7,6 +7,7 @@
 // share of one core; target at most 0.15. With the windows hidden a record draws nothing: the
 // hidden run counts the pictures drawn (pictures_drawn must be 0).
 
+#include "QtBenchmarks.h"
 #include "nav/AttitudeSeriesDlg.h"
 #include "nav/DataTableDlg.h"
 #include "nav/DepthSeriesDlg.h"
@@ -21,17 +22,10 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
-
-double ProcessCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
 
 // Ten minutes of the survey at 100 records a second: dives, climbs and turns through north.
 std::vector<std::vector<std::uint8_t>> SurveyPayloads() {
@@ -122,27 +116,26 @@ void BM_OneRecordOneWindowShown(benchmark::State& state) {
 }
 
 // A second of records at 100 a second: the CPU time of one iteration is the core share.
-void BM_HundredRecordsAllWindowsShown(benchmark::State& state) {
-    Windows w(true);
-    const double start = ProcessCpuSeconds();
+void RouteHundredRecordsEachIteration(benchmark::State& state, Windows& w) {
+    const double start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state)
         for (int i = 0; i < 100; ++i) {
             w.Route();
             QApplication::processEvents();
         }
-    state.counters["core_share"] = (ProcessCpuSeconds() - start) / static_cast<double>(state.iterations());
+    state.counters["core_share"] =
+        (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - start) / static_cast<double>(state.iterations());
+}
+
+void BM_HundredRecordsAllWindowsShown(benchmark::State& state) {
+    Windows w(true);
+    RouteHundredRecordsEachIteration(state, w);
 }
 
 void BM_HundredRecordsAllWindowsHidden(benchmark::State& state) {
     Windows w(false);
     const std::uint64_t before = w.PicturesDrawn();
-    const double start = ProcessCpuSeconds();
-    for (auto _ : state)
-        for (int i = 0; i < 100; ++i) {
-            w.Route();
-            QApplication::processEvents();
-        }
-    state.counters["core_share"] = (ProcessCpuSeconds() - start) / static_cast<double>(state.iterations());
+    RouteHundredRecordsEachIteration(state, w);
     state.counters["pictures_drawn"] = static_cast<double>(w.PicturesDrawn() - before);
 }
 
@@ -154,13 +147,5 @@ BENCHMARK(BM_HundredRecordsAllWindowsHidden)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunQtBenchmarks(argc, argv);
 }

@@ -4,14 +4,13 @@
 // least any line must cost. Targets: AddLine within 1.5 x the baseline, and 1,000 lines a second
 // with a redraw every second line in at most half a core (core_share <= 0.5).
 
+#include "QtBenchmarks.h"
 #include "imagery/WaterfallImage.h"
 
-#include <QApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,12 +36,6 @@ std::vector<std::vector<std::uint8_t>> MakeLines(std::uint32_t samples) {
             lines[l][j] = static_cast<std::uint8_t>((j * 200 / samples + (seed >> 26) + l) & 0xFF);
         }
     return lines;
-}
-
-double ThreadCpuSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
 struct Engine {
@@ -96,11 +89,12 @@ void BM_Redraw(benchmark::State& state, const Setup& s) {
 // one iteration is the share of a core that 1,000 lines a second take.
 void BM_ThousandLinesRedrawEvery2(benchmark::State& state, const Setup& s) {
     Engine engine(s, 2);
-    const double start = ThreadCpuSeconds();
+    const double start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state)
         for (int i = 0; i < 1000; ++i)
             benchmark::DoNotOptimize(engine.AddOne());
-    state.counters["core_share"] = (ThreadCpuSeconds() - start) / static_cast<double>(state.iterations());
+    state.counters["core_share"] =
+        (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start) / static_cast<double>(state.iterations());
 }
 
 BENCHMARK_CAPTURE(BM_ScrollMemmove, side_scan, kSideScan);
@@ -139,15 +133,8 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const int status = RunQtBenchmarks(argc, argv, &reporter);
     reporter.PrintRatios();
-    benchmark::Shutdown();
-    return 0;
+    return status;
 }
