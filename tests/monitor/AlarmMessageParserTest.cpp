@@ -93,6 +93,8 @@ TEST(AlarmMessageParser, RowTexts) {
     EXPECT_EQ(alarmtables::TimeTagText(Time(9, 5, 7.99f)), "9:05:07");
     EXPECT_EQ(alarmtables::TimeTagText(Time(23, 59, 59.999f)), "23:59:59");
     EXPECT_EQ(alarmtables::TimeTagText(Time(0, 0, 0.0f)), "0:00:00");
+    EXPECT_EQ(alarmtables::TimeTagText(Time(9, 9, 9.5f)), "9:09:09");     // 9 still takes two digits
+    EXPECT_EQ(alarmtables::TimeTagText(Time(12, 10, 10.0f)), "12:10:10"); // 10 needs no padding
     EXPECT_EQ(alarmtables::SensorText(-1), "None");
     EXPECT_EQ(alarmtables::SensorText(0), "0");
     EXPECT_STREQ(alarmtables::TypeText(0), "STATUS");

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <set>
 
 namespace {
 
@@ -85,6 +86,9 @@ TEST(DepthGraph, BelowThreeThousandMetresIsSeabedWithNoAxisLine) {
     EXPECT_EQ(Pixel(p, 100, 150), seabed);
     EXPECT_EQ(Pixel(p, 2, 190), seabed);
     EXPECT_NE(Pixel(p, 100, 5), seabed);
+    // The seabed starts on the row of 3000 m itself (row 10), not one row below it.
+    EXPECT_EQ(Pixel(p, 100, 10), seabed);
+    EXPECT_EQ(Pixel(p, 100, 9), v.graph.BackgroundColour());
     // No 5-pixel axis line at the left above the seabed.
     EXPECT_EQ(Pixel(p, 1, 3), v.graph.BackgroundColour());
     // A shallow view has it.
@@ -105,6 +109,33 @@ TEST(DepthGraph, EmptyPictureShowsTheScaleAndTheVesselAtRowZero) {
     EXPECT_EQ(Pixel(p, 8, 25), v.graph.AxisColour());
     EXPECT_GT(CountOf(p, QRect(40, 50, 100, 1), v.graph.CrossLinesColour()), 20);
     EXPECT_LT(CountOf(p, QRect(40, 50, 100, 1), v.graph.CrossLinesColour()), 90);
+}
+
+TEST(DepthGraph, EachLabelShowsItsOwnValue) {
+    // Two pictures that differ only in the altitude differ only in the label under the hull
+    // (from row y + 9 on); two that differ only in the depth label differ above it.
+    auto picture = [](double depth, double altitude) {
+        View v;
+        v.graph.AddSample(depth, altitude);
+        return v.graph.Picture().copy();
+    };
+    auto differingRows = [](const QImage& a, const QImage& b) {
+        std::set<int> rows;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y)) {
+                    rows.insert(y);
+                    break;
+                }
+        return rows;
+    };
+    const std::set<int> altitudeRows = differingRows(picture(100.0, 12.0), picture(100.0, 47.0));
+    ASSERT_FALSE(altitudeRows.empty());
+    EXPECT_GE(*altitudeRows.begin(), 100 + 9);
+    // 100.0 and 100.4 m share the vessel's row but not the depth label's text.
+    const std::set<int> depthRows = differingRows(picture(100.0, 12.0), picture(100.4, 12.0));
+    ASSERT_FALSE(depthRows.empty());
+    EXPECT_LT(*depthRows.rbegin(), 100 - 9);
 }
 
 TEST(DepthGraph, BlackNeverBecomesTheVesselColour) {

@@ -66,6 +66,32 @@ TEST(HeadingDial, MarksLabelsAndTheCentreLine) {
     EXPECT_EQ(reach(41), 55 / 8 + 1);
 }
 
+TEST(HeadingDial, MarksStayInStepAcrossNorth) {
+    // Heading 355 on a 321-pixel tape: north lies 5 columns right of the centre line. After 359
+    // comes 0, never a mark for 360, so every mark past north keeps its own length.
+    QImage tape(321, 55, QImage::Format_RGB32);
+    CHeadingDial::Draw(tape, 355);
+    const CHeadingDial::Layout l = CHeadingDial::LayoutFor(321, 355);
+    auto reach = [&](int degree) {
+        const int offset = (degree - 355 + 540) % 360 - 180; // columns right of the centre line
+        const int x = -30 + (l.halfSpan + offset) * l.pixelsPerDegree;
+        int y = 0;
+        while (y < 55 && Pixel(tape, x, y) == RGB(0, 0, 0))
+            ++y;
+        return y;
+    };
+    const int shortMark = 55 / 8 + 1, middleMark = 55 / 5 + 1;
+    const int longMark = reach(350);
+    EXPECT_GT(longMark, middleMark);
+    struct Case {
+        int degree, length;
+    };
+    const Case cases[] = {{359, shortMark}, {0, longMark},  {1, shortMark},  {4, shortMark},
+                          {5, middleMark},  {10, longMark}, {11, shortMark}, {15, middleMark}};
+    for (const Case& c : cases)
+        EXPECT_EQ(reach(c.degree), c.length) << c.degree;
+}
+
 TEST(HeadingDlg, TapeDegreesFromTheRadiansField) {
     EXPECT_EQ(CHeadingDlg::TapeDegrees(1.0f), 57);
     EXPECT_EQ(CHeadingDlg::TapeDegrees(0.0f), 0);

@@ -197,6 +197,19 @@ TEST(TimeSeriesGraph, AFullHistoryDropsItsOldestSample) {
     EXPECT_EQ(chart.graph.SampleCount(1) + chart.graph.SampleCount(3) + chart.graph.SampleCount(4), 0u);
 }
 
+TEST(TimeSeriesGraph, ANewHistoryLengthKeepsTheNewestSamples) {
+    Chart chart(100, 80, 8);
+    for (int i = 1; i <= 10; ++i)
+        chart.graph.AddSample(static_cast<float>(i), 1);
+    chart.graph.Create(&chart.host.widget, &chart.host.widget, 4);
+    ASSERT_EQ(chart.graph.SampleCount(1), 4u);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(chart.graph.Sample(1, i), static_cast<float>(7 + i)) << i;
+    chart.graph.AddSample(11.0f, 1); // full at the new length: the oldest goes
+    EXPECT_EQ(chart.graph.Sample(1, 0), 8.0f);
+    EXPECT_EQ(chart.graph.Sample(1, 3), 11.0f);
+}
+
 TEST(TimeSeriesGraph, AHiddenSeriesCollectsAndShowsItsWholeHistoryWhenSwitchedOn) {
     Chart chart(400, 100);
     chart.graph.shown[0] = false;

@@ -138,6 +138,18 @@ TEST_F(PlaybackPageTest, ASetPlaysInCaseInsensitiveOrderCountingDownThenReportsI
     EXPECT_EQ(page_->FileCountText(), QStringLiteral("3"));
 }
 
+TEST_F(PlaybackPageTest, TheEndOfASingleFileOpensNothingAndEndsNoSet) {
+    const QString a = MakeFile(QStringLiteral("a.xtf"), 10);
+    Script().QueueOpenFileAnswer({a});
+    page_->OnOpenFile();
+    ASSERT_EQ(control_.opens.size(), 1u);
+    page_->OnMessage(WM_PLAYBACK_DONE, 0, 0);
+    QCoreApplication::processEvents(); // anything posted has arrived
+    EXPECT_EQ(control_.opens.size(), 1u);
+    EXPECT_TRUE(sink_.received.empty());
+    EXPECT_EQ(page_->FileCountText(), QStringLiteral("1"));
+}
+
 TEST_F(PlaybackPageTest, CancelledDialogsChangeNothing) {
     const QString a = MakeFile(QStringLiteral("a.xtf"), 10);
     Script().QueueOpenFileAnswer({a});

@@ -141,6 +141,62 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthCase{"StarboardWithoutSamples", 2, {5, 6}, {}, {6, 5, 0, 0}}),
     [](const ::testing::TestParamInfo<WidthCase>& info) { return std::string(info.param.name); });
 
+// Packets of shapes writers produce: one whose last sample ends it without padding, and a ping
+// with a single channel (its packet ends after the first channel's samples).
+TEST_F(XtfReaderTest, APingEndingAtItsLastSampleAndAOneChannelPingAreRead) {
+    CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 4});
+    // 256 + 64 + 32 + 64 + 32 = 448, a multiple of the writer's 64-byte padding: nothing follows.
+    xtf.WritePing({}, Samples(32, 5), Samples(32, 6));
+    const std::size_t exactEnd = xtf.Bytes().size();
+    ASSERT_EQ(exactEnd, 1024u + 448u);
+    xtf.WritePing({}, Samples{1, 2, 3, 4}, Samples{});
+    WriteNumberedPing(xtf, 9);
+    std::vector<std::uint8_t> bytes = xtf.Bytes();
+    // The second ping cut to its ping header, the port channel header and its 4 samples.
+    const std::size_t oneChannel = 256 + 64 + 4;
+    const std::size_t secondEnd = exactEnd + 448;
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(exactEnd + oneChannel),
+                bytes.begin() + static_cast<std::ptrdiff_t>(secondEnd));
+    for (int i = 0; i < 4; ++i)
+        bytes[exactEnd + 10 + i] = static_cast<std::uint8_t>(oneChannel >> (8 * i));
+    OpenBytes(bytes);
+    ASSERT_TRUE(Next());
+    std::vector<std::uint8_t> first(32, 5);
+    first.insert(first.end(), 32, 6);
+    EXPECT_EQ(Line(), first);
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(Line(), (std::vector<std::uint8_t>{4, 3, 2, 1, 0, 0, 0, 0}));
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(line_[4], 9);
+    EXPECT_EQ(reader_.Resyncs(), 0u);
+}
+
+// 32-bit samples: the two most significant bytes carry the echo; the low two are left out.
+TEST_F(XtfReaderTest, ThirtyTwoBitSamplesAreReadFromTheirHighBytes) {
+    const Samples values{0, 100, 10'000, 65'535};
+    CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 4, .samplesPerChannel = 4});
+    xtf.WritePing({}, values, values);
+    std::vector<std::uint8_t> bytes = xtf.Bytes();
+    // The writer puts each value in the low bytes; move it to the high bytes under low-byte junk.
+    for (std::size_t channel : {1024u + 256u + 64u, 1024u + 256u + 64u + 16u + 64u})
+        for (std::size_t k = 0; k < 4; ++k) {
+            std::uint8_t* sample = bytes.data() + channel + 4 * k;
+            sample[2] = static_cast<std::uint8_t>(values[k]);
+            sample[3] = static_cast<std::uint8_t>(values[k] >> 8);
+            sample[0] = 0xAB;
+            sample[1] = 0xCD;
+        }
+    OpenBytes(bytes);
+    ASSERT_TRUE(Next());
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto expected = static_cast<std::uint8_t>(std::floor(std::sqrt(double(values[k]))));
+        EXPECT_EQ(line_[4 + k], expected) << "starboard " << k;
+        EXPECT_EQ(line_[3 - k], expected) << "port " << k;
+    }
+}
+
 TEST_F(XtfReaderTest, APingWithoutAnySamplesGivesNoLineRatherThanAnEmptyOne) {
     CXtfWriter xtf;
     xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 0});
@@ -216,6 +272,10 @@ void SamplesPastThePacket(CXtfWriter& x) {
     p.declaredSamples[0] = 100'000;
     x.WritePing(p, Samples{9}, Samples{9});
 }
+void OneStrayByte(CXtfWriter& x) {
+    const std::uint8_t stray[1] = {0};
+    x.WriteRaw(stray); // the next packet starts one byte late
+}
 void Junk(CXtfWriter& x) {
     std::vector<std::uint8_t> junk(333);
     for (std::size_t i = 0; i < junk.size(); ++i)
@@ -254,6 +314,7 @@ INSTANTIATE_TEST_SUITE_P(Packets, XtfDamageTest,
                                            DamageCase{"CountPastTheEnd", CountPastTheEnd, true},
                                            DamageCase{"SamplesPastThePacket", SamplesPastThePacket, true},
                                            DamageCase{"Junk", Junk, true},
+                                           DamageCase{"OneStrayByte", OneStrayByte, true},
                                            DamageCase{"BadMagicAtTheEnd", BadMagic, false},
                                            DamageCase{"CountPastTheEndAtTheEnd", CountPastTheEnd, false},
                                            DamageCase{"JunkAtTheEnd", Junk, false}),

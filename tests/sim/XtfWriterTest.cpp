@@ -1,0 +1,78 @@
+// The simulator's XTF writer: the ping header's time fields, the day of the year across leap
+// years, and the byte count and padding of every packet.
+
+#include "sim/XtfWriter.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+using vesksim::CXtfWriter;
+using vesksim::XtfPing;
+
+template <typename T> T At(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    T value;
+    std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+TEST(XtfWriter, PingTimeAndDayOfTheYear) {
+    struct Case {
+        std::uint16_t year;
+        std::uint8_t month, day;
+        std::uint16_t julian; // counted by hand from January 1st = 1
+    };
+    const Case cases[] = {
+        {2023, 1, 1, 1},  {2023, 12, 31, 365}, {2024, 2, 29, 60}, {2024, 3, 1, 61},
+        {2023, 3, 1, 60}, {2024, 12, 31, 366}, {2000, 3, 1, 61}, // divisible by 400: leap
+        {1900, 3, 1, 60},                                        // by 100 only: not leap
+    };
+    for (const Case& c : cases) {
+        CXtfWriter xtf;
+        xtf.WriteFileHeader({});
+        XtfPing ping;
+        ping.year = c.year;
+        ping.month = c.month;
+        ping.day = c.day;
+        ping.hour = 13;
+        ping.minute = 45;
+        ping.second = 7;
+        ping.hundredths = 99;
+        ping.pingNumber = 4242;
+        xtf.WritePing(ping, std::vector<std::uint16_t>{1}, std::vector<std::uint16_t>{2});
+        const std::vector<std::uint8_t>& b = xtf.Bytes();
+        const std::size_t p = vesksim::xtf::kFileHeaderSize;
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+        EXPECT_EQ(At<std::uint16_t>(b, p + 14), c.year);
+        EXPECT_EQ(b[p + 16], c.month);
+        EXPECT_EQ(b[p + 17], c.day);
+        EXPECT_EQ((std::vector<std::uint8_t>{b[p + 18], b[p + 19], b[p + 20], b[p + 21]}),
+                  (std::vector<std::uint8_t>{13, 45, 7, 99}));
+        EXPECT_EQ(At<std::uint16_t>(b, p + 22), c.julian);
+        EXPECT_EQ(At<std::uint32_t>(b, p + 28), 4242u);
+    }
+}
+
+TEST(XtfWriter, EveryPacketCountsItsPaddedBytes) {
+    CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 2, .samplesPerChannel = 3});
+    xtf.WritePing({}, std::vector<std::uint16_t>{1, 2, 3}, std::vector<std::uint16_t>{4, 5, 6});
+    const std::uint8_t body[10] = {};
+    xtf.WritePacket(vesksim::xtf::kNotes, body);
+    const std::vector<std::uint8_t>& b = xtf.Bytes();
+    // 256 + 2 x (64 + 3 x 2) = 396, padded to 448; the notes packet 14 + 10 = 24, padded to 64.
+    const std::size_t ping = vesksim::xtf::kFileHeaderSize, notes = ping + 448;
+    ASSERT_EQ(b.size(), notes + 64);
+    EXPECT_EQ(At<std::uint32_t>(b, ping + 10), 448u);
+    EXPECT_EQ(At<std::uint32_t>(b, notes + 10), 64u);
+    EXPECT_EQ(At<std::uint16_t>(b, notes), 0xFACE);
+    EXPECT_EQ(b[notes + 2], vesksim::xtf::kNotes);
+    // Each channel header declares its samples at offset 42; the samples follow it.
+    EXPECT_EQ(At<std::uint32_t>(b, ping + 256 + 42), 3u);
+    EXPECT_EQ(At<std::uint16_t>(b, ping + 256 + 64 + 4), 3u);
+    EXPECT_EQ(At<std::uint32_t>(b, ping + 256 + 70 + 42), 3u);
+    EXPECT_EQ(At<std::uint16_t>(b, ping + 256 + 70 + 64), 4u);
+}
+
+} // namespace
