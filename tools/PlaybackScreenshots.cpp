@@ -18,13 +18,9 @@ using namespace playback_tool;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
-        return 2;
-    }
     QDir out;
-    if (!MakeOutputFolder(argv[1], &out))
-        return 1;
+    if (const int status = OutputFolderArgument(argc, argv, &out); status != 0)
+        return status;
     QTemporaryDir work;
     if (!work.isValid())
         return 1;

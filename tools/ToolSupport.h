@@ -41,6 +41,16 @@ inline bool MakeOutputFolder(const char* path, QDir* folder) {
     return false;
 }
 
+// The one argument of a tool that only draws pictures: the folder they go to, made when it is not
+// there. 0, or the tool's exit status: 2 when it was not given, 1 when it cannot be made.
+inline int OutputFolderArgument(int argc, char** argv, QDir* folder) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+        return 2;
+    }
+    return MakeOutputFolder(argv[1], folder) ? 0 : 1;
+}
+
 // The widget as it is drawn now, as name in folder.
 inline bool SaveWidget(QWidget* widget, const QDir& folder, const char* name) {
     return SaveImage(widget->grab().toImage(), folder.filePath(QString::fromLatin1(name)));
