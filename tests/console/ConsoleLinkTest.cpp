@@ -78,17 +78,6 @@ protected:
             kinds.push_back(report);
         return kinds;
     }
-    // Waits for the answer of a request made after everything the test asserts on: the PLC
-    // answers in order, so whatever a request before it would have caused has arrived by then.
-    bool AskVersionAndWait() {
-        const std::size_t before = Console().SystemReport().KindsReceived().size();
-        if (!Console().Version())
-            return false;
-        return WaitFor([&] {
-            const auto& reports = Console().SystemReport().KindsReceived();
-            return reports.size() > before && reports.back() == 1;
-        });
-    }
 };
 
 TEST_F(ConsoleLinkTest, ConnectsThroughTheSetupPageAndRoutesEveryStreamToItsWindows) {

@@ -6,6 +6,7 @@
 
 #include "sim/PlcSimulator.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,19 @@ protected:
     }
     // The console to the simulator, through the setup page; whether it connected is the test's.
     void Connect() { ConnectThroughSetupPage(Console(), sim_->Port()); }
+    // Asks for the version and waits for its answer: the PLC answers in order, so once the answer
+    // to a request made now has been handled, so has everything the PLC sent before it (records
+    // still queued at the PLC may come later, but a stream switched off has none queued: its
+    // records are dropped with the request).
+    bool AskVersionAndWait() {
+        const std::size_t before = Console().SystemReport().KindsReceived().size();
+        if (!Console().Version())
+            return false;
+        return WaitFor([&] {
+            const auto& reports = Console().SystemReport().KindsReceived();
+            return reports.size() > before && reports.back() == 1;
+        });
+    }
 
     std::unique_ptr<vesksim::CPlcSimulator> sim_;
 };

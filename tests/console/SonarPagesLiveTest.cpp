@@ -226,18 +226,6 @@ protected:
         ASSERT_NE(button, nullptr) << id;
         QTest::mouseClick(button, Qt::LeftButton, modifiers, button->rect().center());
     }
-    // Once the report answering a Version asked now has been handled, every record the PLC had
-    // sent before it has been routed. Records still queued at the PLC may come later, but a sonar
-    // switched off has none queued: its records are dropped with the request.
-    bool AskVersionAndWait() {
-        const std::size_t before = Console().SystemReport().KindsReceived().size();
-        if (!Console().Version())
-            return false;
-        return WaitFor([&] {
-            const auto& reports = Console().SystemReport().KindsReceived();
-            return reports.size() > before && reports.back() == 1;
-        });
-    }
     // Everything the pages sent was taken: no refusal came back and no dialog was shown.
     void ExpectNothingRefused() {
         ASSERT_TRUE(AskVersionAndWait());

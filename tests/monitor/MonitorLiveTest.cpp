@@ -60,15 +60,7 @@ protected:
         selection->select(Rows()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     // The PLC answers in order: once the version asked now has come, so has everything before.
-    bool Settle() {
-        const std::size_t before = Console().SystemReport().KindsReceived().size();
-        if (!Console().Version())
-            return false;
-        return WaitFor([&] {
-            const auto& kinds = Console().SystemReport().KindsReceived();
-            return kinds.size() > before && kinds.back() == 1;
-        });
-    }
+    bool Settle() { return AskVersionAndWait(); }
     CListCtrl& ReportList() { return *Console().Item<CListCtrl>(IDC_REPORT_LIST); }
 };
 
