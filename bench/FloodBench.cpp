@@ -85,6 +85,16 @@ public:
     std::atomic<Clock::rep> goodbyeAt{0}; // when the client's goodbye was read, 0 before
 
 private:
+    // Answers go out between record frames, never inside one: once the send position is at the
+    // start of a frame. False when the link failed.
+    bool SendPendingAtFrameStart(int fd, std::size_t at) {
+        if (pending_.empty() || std::find(frameStarts_.begin(), frameStarts_.end(), at) == frameStarts_.end())
+            return true;
+        if (!wire::SendAll(fd, pending_.data(), pending_.size()))
+            return false;
+        pending_.clear();
+        return true;
+    }
     void Run() {
         wire::CSocket socket = listener_.Accept(10000);
         if (!socket.Valid())
@@ -119,12 +129,8 @@ private:
                     // Answers go between record frames, never inside one.
                     pending_.insert(pending_.end(), answer.begin(), answer.end());
                 }
-                if (!pending_.empty() &&
-                    std::find(frameStarts_.begin(), frameStarts_.end(), at) != frameStarts_.end()) {
-                    if (!wire::SendAll(fd, pending_.data(), pending_.size()))
-                        return;
-                    pending_.clear();
-                }
+                if (!SendPendingAtFrameStart(fd, at))
+                    return;
             }
             if (streaming_ && (p.revents & POLLOUT)) {
                 const ssize_t n =
@@ -140,12 +146,8 @@ private:
                             ++recordsSent;
                     if (at == frames_.size())
                         at = 0;
-                    if (!pending_.empty() &&
-                        std::find(frameStarts_.begin(), frameStarts_.end(), at) != frameStarts_.end()) {
-                        if (!wire::SendAll(fd, pending_.data(), pending_.size()))
-                            return;
-                        pending_.clear();
-                    }
+                    if (!SendPendingAtFrameStart(fd, at))
+                        return;
                 }
             }
         }
