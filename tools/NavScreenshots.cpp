@@ -6,6 +6,7 @@
 //
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_nav_screenshots docs/screenshots [seconds]
 
+#include "ScriptedDialogs.h"
 #include "SimulatedSession.h"
 #include "ToolSupport.h"
 #include "app/VedAruDlg.h"
@@ -17,14 +18,12 @@
 #include "nav/NavControlIds.h"
 #include "nav/PositionDlg.h"
 #include "platform/ComboBox.h"
-#include "platform/OperatorDialogs.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 
 namespace {
 
@@ -32,21 +31,6 @@ void Menu(CDialog* window, int id) {
     if (QAction* item = window->GetMenu()->FindItem(id))
         item->trigger();
 }
-
-// The operator's answers to the colour picker, in order.
-class CPickedColours : public IOperatorDialogs {
-public:
-    std::deque<std::uint32_t> colours;
-    int MessageBox(QWidget*, const QString&, const QString&, unsigned) override { return IDOK; }
-    QStringList OpenFile(QWidget*, const QString&, const QString&, unsigned) override { return {}; }
-    std::optional<std::uint32_t> PickColour(QWidget*, std::uint32_t) override {
-        if (colours.empty())
-            return std::nullopt;
-        const std::uint32_t c = colours.front();
-        colours.pop_front();
-        return c;
-    }
-};
 
 } // namespace
 
@@ -71,9 +55,7 @@ int main(int argc, char** argv) {
     for (std::uint32_t& shown : settings.Record().attitudeSeriesShown)
         shown = 1;
     settings.Save();
-    auto picks = std::make_unique<CPickedColours>();
-    CPickedColours* colours = picks.get();
-    platform::InstallOperatorDialogs(std::move(picks));
+    ScriptedDialogs& dialogs = ScriptedDialogs::Install(); // the colours the operator picks
 
     session.OpenConsole([&](CVedAruDlg& console) { console.Displays().UseAttitudeCharts(&chart1, &chart2); });
     CDisplayManager& d = session.Console().Displays();
@@ -96,14 +78,14 @@ int main(int argc, char** argv) {
     CAttitudeSeriesDlg* attitudes = d.Attitudes();
     Menu(attitudes, ID_ATT_SCALE_1 + 2); // +/- 30
     Menu(attitudes, ID_ATT_SCALE_2 + 0); // +/- 5
-    colours->colours = {RGB(10, 20, 60), RGB(255, 220, 0), RGB(255, 255, 255), RGB(20, 40, 20)};
+    dialogs.colours = {RGB(10, 20, 60), RGB(255, 220, 0), RGB(255, 255, 255), RGB(20, 40, 20)};
     Menu(attitudes, ID_ATT_BACKGROUND_1);
     Menu(attitudes, ID_ATT_HISTORY_1 + 0); // roll
     Menu(attitudes, ID_ATT_HISTORY_1 + 3); // pitch rate, black by default
     Menu(attitudes, ID_ATT_BACKGROUND_2);
     attitudes->resize(attitudes->size() + QSize(260, 140));
     CDepthSeriesDlg* depth = d.Depth();
-    colours->colours = {RGB(10, 30, 50), RGB(255, 210, 0), RGB(255, 120, 40)};
+    dialogs.colours = {RGB(10, 30, 50), RGB(255, 210, 0), RGB(255, 120, 40)};
     Menu(depth, ID_DEPTH_BACKGROUND);
     Menu(depth, ID_DEPTH_VESSEL);
     Menu(depth, ID_DEPTH_HISTORY_LINE);

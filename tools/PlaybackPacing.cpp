@@ -49,9 +49,7 @@ int main(int argc, char** argv) {
         }
     }
     QTemporaryDir work;
-    auto owned = std::make_unique<ScriptedDialogs>();
-    ScriptedDialogs& dialogs = *owned;
-    platform::InstallOperatorDialogs(std::move(owned));
+    ScriptedDialogs& dialogs = ScriptedDialogs::Install();
 
     std::string path;
     if (xtf) {

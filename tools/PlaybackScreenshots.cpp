@@ -24,9 +24,7 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
-    auto owned = std::make_unique<ScriptedDialogs>();
-    ScriptedDialogs& dialogs = *owned;
-    platform::InstallOperatorDialogs(std::move(owned));
+    ScriptedDialogs& dialogs = ScriptedDialogs::Install();
 
     const std::string recording = MakeRecording(work, 60);
     vesksim::SimulatedXtfOptions xtf;

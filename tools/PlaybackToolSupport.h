@@ -1,8 +1,9 @@
 #pragma once
 // Shared by the playback tools: a simulator recording made as the operator would (a console
 // connected to a simulator in this process, logging on for a while), a simulated XTF survey,
-// open-file answers in place of the operator, and a console in playback mode.
+// and a console in playback mode.
 
+#include "ScriptedDialogs.h"
 #include "SimulatedSession.h"
 #include "ToolSupport.h"
 #include "app/ConsoleTemplates.h"
@@ -10,7 +11,6 @@
 #include "app/VedAruApp.h"
 #include "app/VedAruDlg.h"
 #include "platform/ComboBox.h"
-#include "platform/OperatorDialogs.h"
 #include "playback/PlaybackPage.h"
 #include "settings/ConfigFile.h"
 #include "sim/PlcSimulator.h"
@@ -18,30 +18,10 @@
 
 #include <QTemporaryDir>
 #include <cstdio>
-#include <deque>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace playback_tool {
-
-// Answers open-file dialogs with the paths queued, and every message box with OK.
-class ScriptedDialogs : public IOperatorDialogs {
-public:
-    int MessageBox(QWidget*, const QString& text, const QString&, unsigned) override {
-        std::fprintf(stderr, "message box: %s\n", qPrintable(text));
-        return IDOK;
-    }
-    QStringList OpenFile(QWidget*, const QString&, const QString&, unsigned) override {
-        if (answers.empty())
-            return {};
-        QStringList next = answers.front();
-        answers.pop_front();
-        return next;
-    }
-    std::optional<std::uint32_t> PickColour(QWidget*, std::uint32_t) override { return std::nullopt; }
-    std::deque<QStringList> answers;
-};
 
 // Seconds of every stream logged by the simulator; the path of the .szorv file, "" on failure.
 inline std::string MakeRecording(const QTemporaryDir& work, int seconds) {
@@ -102,7 +82,7 @@ private:
 };
 
 inline void OpenAndPlay(CVedAruDlg& console, ScriptedDialogs& dialogs, const std::string& path) {
-    dialogs.answers.push_back({QString::fromStdString(path)});
+    dialogs.files.push_back({QString::fromStdString(path)});
     Page(console).OnOpenFile();
     ClickButton(console.GetDlgItem(IDC_RECORD));
 }
