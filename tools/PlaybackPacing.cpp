@@ -51,21 +51,7 @@ int main(int argc, char** argv) {
     QTemporaryDir work;
     ScriptedDialogs& dialogs = ScriptedDialogs::Install();
 
-    std::string path;
-    if (xtf) {
-        vesksim::SimulatedXtfOptions options;
-        options.path = work.filePath(QStringLiteral("survey.xtf")).toStdString();
-        options.pings = 3000;
-        options.bytesPerSample = 2;
-        std::string why;
-        if (!vesksim::WriteSimulatedXtf(options, &why)) {
-            std::fprintf(stderr, "%s\n", why.c_str());
-            return 1;
-        }
-        path = options.path;
-    } else {
-        path = MakeRecording(work, 40);
-    }
+    const std::string path = xtf ? MakeXtfSurvey(work, "survey.xtf", 3000) : MakeRecording(work, 40);
     if (path.empty())
         return 1;
 

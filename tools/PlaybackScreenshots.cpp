@@ -27,15 +27,9 @@ int main(int argc, char** argv) {
     ScriptedDialogs& dialogs = ScriptedDialogs::Install();
 
     const std::string recording = MakeRecording(work, 60);
-    vesksim::SimulatedXtfOptions xtf;
-    xtf.path = work.filePath(QStringLiteral("survey-16bit.xtf")).toStdString();
-    xtf.pings = 900;
-    xtf.bytesPerSample = 2;
-    std::string why;
-    if (recording.empty() || !vesksim::WriteSimulatedXtf(xtf, &why)) {
-        std::fprintf(stderr, "no files to play: %s\n", why.c_str());
+    const std::string survey = MakeXtfSurvey(work, "survey-16bit.xtf", 900);
+    if (recording.empty() || survey.empty())
         return 1;
-    }
 
     PlaybackConsole playing(work, 0);
     CVedAruDlg& console = playing.Console();
@@ -55,7 +49,7 @@ int main(int argc, char** argv) {
     ProcessEventsFor(300);
 
     // The XTF survey, 16-bit samples, through the reader alone.
-    OpenAndPlay(console, dialogs, xtf.path);
+    OpenAndPlay(console, dialogs, survey);
     ProcessEventsFor(7000);
     ok = SaveWidget(hf, out, "waterfall-playback-xtf.png") && ok;
 

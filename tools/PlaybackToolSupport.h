@@ -47,6 +47,21 @@ inline std::string MakeRecording(const QTemporaryDir& work, int seconds) {
     return simulator->LogFilePath();
 }
 
+// A simulated XTF survey of 16-bit samples, pings long, as name in work; its path, "" (with the
+// reason printed) on failure.
+inline std::string MakeXtfSurvey(const QTemporaryDir& work, const char* name, int pings) {
+    vesksim::SimulatedXtfOptions options;
+    options.path = work.filePath(QString::fromLatin1(name)).toStdString();
+    options.pings = pings;
+    options.bytesPerSample = 2;
+    std::string why;
+    if (!vesksim::WriteSimulatedXtf(options, &why)) {
+        std::fprintf(stderr, "no survey to play: %s\n", why.c_str());
+        return {};
+    }
+    return options.path;
+}
+
 inline CPlaybackPage& Page(CVedAruDlg& console) {
     return *console.Panel()->PlaybackPage();
 }
