@@ -89,6 +89,17 @@ TEST(AlarmMessageParser, EachCodeTakesItsFieldsAndInfo) {
     }
 }
 
+TEST(AlarmMessageParser, EverySensorCodeTakesTheSensorAndTheRestAsText) {
+    for (int code : {2, 5, 6, 7, 8, 9, 12, 13}) {
+        SCOPED_TRACE(code);
+        const AlarmEntry e = AlarmMessageParser::Parse("7,Sensor says, twice", code, Time(1, 2, 3.0f));
+        EXPECT_EQ(e.sensorId, 7);
+        EXPECT_EQ(e.info, "Sensor says, twice");
+        EXPECT_EQ(e.param1, -1);
+        EXPECT_EQ(e.param2, -1);
+    }
+}
+
 TEST(AlarmMessageParser, RowTexts) {
     EXPECT_EQ(alarmtables::TimeTagText(Time(9, 5, 7.99f)), "9:05:07");
     EXPECT_EQ(alarmtables::TimeTagText(Time(23, 59, 59.999f)), "23:59:59");

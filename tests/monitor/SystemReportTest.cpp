@@ -112,6 +112,9 @@ TEST_F(SystemReportTest, LoggingReports) {
     EXPECT_EQ(Row(0)[0], "OFF");
     EXPECT_EQ(Row(0)[2], "1048576.500MB");
     EXPECT_EQ(Notices(), (std::vector<unsigned>{WM_PLC_LOGGING_OFF, WM_PLC_LOGGING_OFF}));
+    Report(5, "Logging =2,VESK_2.szorv,1"); // only a flag of 1 means logging
+    EXPECT_EQ(Row(0)[0], "OFF");
+    EXPECT_EQ(Notices(), (std::vector<unsigned>{WM_PLC_LOGGING_OFF, WM_PLC_LOGGING_OFF}));
     Report(5, "Logging"); // no separators: empty fields
     EXPECT_EQ(Row(0), (std::vector<std::string>{"OFF", "", "0.000MB", "No Version Loaded"}));
 }

@@ -97,6 +97,21 @@ TEST_F(AttitudeWindowTest, ANewSettingsFileShowsNoSeriesButEveryRecordIsKept) {
     EXPECT_EQ(Pixel(picture, picture.width() / 2, picture.height() / 2), RGB(231, 226, 0));
 }
 
+TEST_F(AttitudeWindowTest, EachSeriesTakesItsOwnFieldUnconverted) {
+    Open();
+    NavRecord r;
+    r.Set<float>(navfields::kRoll, 1.5f).Set<float>(navfields::kPitch, 2.5f);
+    r.Set<float>(navfields::kRollRate, 3.5f).Set<float>(navfields::kPitchRate, 4.5f);
+    r.Set<float>(navfields::kEastRate, 5.5f).Set<float>(navfields::kNorthRate, 6.5f);
+    r.Set<float>(navfields::kDepthRate, 7.5f).Set<float>(navfields::kHeadingRate, 99.0f);
+    window_->UpdateNav(r.Nav());
+    const float upper[] = {1.5f, 2.5f, 3.5f, 4.5f}, lower[] = {5.5f, 6.5f, 7.5f};
+    for (int s = 1; s <= 4; ++s)
+        EXPECT_EQ(chart1_.Sample(s, 0), upper[s - 1]) << "upper series " << s;
+    for (int s = 1; s <= 3; ++s)
+        EXPECT_EQ(chart2_.Sample(s, 0), lower[s - 1]) << "lower series " << s;
+}
+
 TEST_F(AttitudeWindowTest, ACheckBoxShowsTheSeriesWithTheHistoryCollectedWhileOff) {
     Open();
     Feed(2.0f, 30);

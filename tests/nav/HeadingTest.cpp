@@ -54,6 +54,18 @@ TEST(HeadingDial, MarksLabelsAndTheCentreLine) {
     // 45 carries a large red label; 30 (a multiple of 15) a black one.
     EXPECT_GT(red(45), 5);
     EXPECT_EQ(red(30), 0);
+    // Every multiple of 5 has a label, also those that are not multiples of 10 or 15; a degree
+    // between two labels has none.
+    auto inked = [&](int degree, int halfWidth) {
+        int n = 0;
+        for (int y = textTop; y < textBottom; ++y)
+            for (int x = columnOf(degree) - halfWidth; x < columnOf(degree) + halfWidth; ++x)
+                n += Pixel(tape, x, y) != RGB(255, 255, 255) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(inked(35, 8), 5);
+    EXPECT_GT(inked(55, 8), 5);
+    EXPECT_EQ(inked(42, 2), 0);
     // Marks: the one at 50 (a multiple of 10) reaches further down than the one at 41.
     auto reach = [&](int degree) {
         int y = 0;

@@ -17,6 +17,25 @@ template <typename T> T At(const std::vector<std::uint8_t>& bytes, std::size_t o
     return value;
 }
 
+TEST(XtfWriter, FileHeaderDescribesPortThenStarboard) {
+    CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 2, .samplesPerChannel = 8192});
+    const std::vector<std::uint8_t>& b = xtf.Bytes();
+    ASSERT_EQ(b.size(), vesksim::xtf::kFileHeaderSize);
+    EXPECT_EQ(b[0], 123);                     // the XTF file format byte
+    EXPECT_EQ(At<std::uint16_t>(b, 166), 2u); // sonar channels
+    struct Channel {
+        std::size_t info;
+        std::uint8_t type; // 1 port, 2 starboard
+    };
+    for (const Channel& c : {Channel{256, 1}, Channel{256 + 128, 2}}) {
+        SCOPED_TRACE(c.info);
+        EXPECT_EQ(b[c.info], c.type);
+        EXPECT_EQ(At<std::uint16_t>(b, c.info + 6), 2u);
+        EXPECT_EQ(At<std::uint32_t>(b, c.info + 8), 8192u);
+    }
+}
+
 TEST(XtfWriter, PingTimeAndDayOfTheYear) {
     struct Case {
         std::uint16_t year;
