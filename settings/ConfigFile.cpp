@@ -1,6 +1,7 @@
 #include "settings/ConfigFile.h"
 
 #include "platform/ProgramFolder.h"
+#include "userdirs/UserDirs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,10 +45,10 @@ bool WriteFully(int fd, const unsigned char* from, std::size_t size) {
 
 } // namespace
 
-CConfigFile::CConfigFile(std::string folder) : folder_(std::move(folder)), sync_(::fsync) {
-    if (folder_.empty())
-        folder_ = ProgramFolder();
-}
+CConfigFile::CConfigFile(std::string folder)
+    : CConfigFile(folder.empty() ? SettingsPlace::ForThisProgram() : SettingsPlace{std::move(folder), {}}) {}
+
+CConfigFile::CConfigFile(SettingsPlace place) : place_(std::move(place)), sync_(::fsync) {}
 
 CConfigFile::~CConfigFile() {
     CloseFile();
@@ -58,13 +59,17 @@ std::string CConfigFile::ProgramFolder() {
 }
 
 std::string CConfigFile::FilePath() const {
-    return folder_ + kFileName;
+    return place_.folder.empty() ? std::string() : place_.folder + kFileName;
 }
 
 bool CConfigFile::OpenFile(int mode) {
     CloseFile();
     const std::string path = FilePath();
     if (mode == 0) {
+        if (path.empty())
+            return false;
+        // The user's folder may not exist yet on a first start; a program folder always does.
+        userdirs::MakeFolders(place_.folder);
         fd_ = ::open(TempPath(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd_ < 0)
             return false;
@@ -74,7 +79,9 @@ bool CConfigFile::OpenFile(int mode) {
         return true;
     }
     if (mode == 1) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0 && !place_.seedFolder.empty())
+            fd_ = ::open((place_.seedFolder + kFileName).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0) {
             // First run: create the file with the defaults, then read it back.
             if (!OpenFile(0))

@@ -4,8 +4,10 @@
 // A load is OpenFile(1), ReadRecord, CloseFile; a save is OpenFile(0), WriteRecord, CloseFile.
 // A save goes to a temporary file in the same folder that CloseFile renames over the settings
 // file only once a whole block was written, so a program that dies mid-save leaves the previous
-// file intact instead of a truncated one.
+// file intact instead of a truncated one. Where the file lives is a SettingsPlace: beside the
+// executable, or the user's own folder when the executable's folder takes no files.
 
+#include "settings/SettingsPlace.h"
 #include "settings/VedAruConfig.h"
 
 #include <functional>
@@ -17,9 +19,10 @@ public:
     static constexpr std::size_t kFileSize = 665;
     static constexpr std::size_t kRecordFolderMax = 259; // characters, plus the terminating zero
 
-    // folder: where the settings file lives, ending with a separator; empty means the
-    // executable's folder.
+    // folder: where the settings file lives, ending with a separator; empty means the running
+    // program's place (SettingsPlace::ForThisProgram).
     explicit CConfigFile(std::string folder = {});
+    explicit CConfigFile(SettingsPlace place);
     ~CConfigFile();
     CConfigFile(const CConfigFile&) = delete;
     CConfigFile& operator=(const CConfigFile&) = delete;
@@ -29,11 +32,14 @@ public:
 
     // The folder of the running executable, ending with its separator.
     static std::string ProgramFolder();
+    // Where saves go (and loads read once it exists); empty when the place has no folder.
     std::string FilePath() const;
+    const SettingsPlace& Place() const { return place_; }
 
-    // Mode 0: open for writing (a whole new block replaces the file at CloseFile). Mode 1: open
-    // for reading, creating the file with the defaults first when it cannot be opened. Any other
-    // mode opens nothing. Closes an open file first. True when a file is open.
+    // Mode 0: open for writing (a whole new block replaces the file at CloseFile; the place's
+    // folder is made first when missing). Mode 1: open for reading, the place's seed file while
+    // its folder has none, creating the file with the defaults first when neither can be opened.
+    // Any other mode opens nothing. Closes an open file first. True when a file is open.
     bool OpenFile(int mode);
     // Loads the record from one whole 665-byte block; otherwise sets the record to zeros.
     bool ReadRecord();
@@ -63,7 +69,7 @@ private:
     enum class OpenMode { None, Read, Write };
     void CloseHandle();
 
-    std::string folder_;
+    SettingsPlace place_;
     VedAruConfig record_{};
     int fd_ = -1;
     OpenMode mode_ = OpenMode::None;
