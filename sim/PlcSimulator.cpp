@@ -8,6 +8,7 @@
 #include "sim/SafePath.h"
 #include "sim/SonarModels.h"
 #include "sim/SurveyTrack.h"
+#include "sim/TargetTruth.h"
 
 #include "remotevesk/PlcSession.h"
 #include "remotevesk/WireProtocol.h"
@@ -151,7 +152,7 @@ struct CPlcSimulator::Impl {
           track(seafloor, plan), hf(seafloor, track, options.seed, HighFrequencySpec(), options.samples),
           lf(seafloor, track, options.seed, LowFrequencySpec(), options.samples),
           sbp(seafloor, track, options.seed, options.sbpSamples), board(options.seed, options.alarmInterval),
-          logger(options.dataRoot, options.bytesPerMB) {
+          logger(options.dataRoot, options.bytesPerMB), truth(seafloor, track) {
         hf.SetRange(options.hfRange);
         lf.SetRange(options.lfRange);
         sbp.SetRange(options.sbpRange);
@@ -208,6 +209,8 @@ struct CPlcSimulator::Impl {
     CSubBottomModel sbp;
     CAlarmBoard board;
     CRecordLogger logger;
+    CTargetTruth truth;     // listed only with --targets-out
+    bool listTruth = false; // set before the streams start
 
     wire::CListener listener;
     std::thread acceptThread;
@@ -447,9 +450,15 @@ void CPlcSimulator::Impl::StreamMain(int stream) {
                 break;
             case kLowFrequency:
                 lf.Ping(ping, v, payload); // the gain ranging moves on even when nobody listens
+                if (listTruth) {
+                    truth.Advance(stream, t, lf.Range());
+                }
                 break;
             case kHighFrequency:
                 hf.Ping(ping, v, payload);
+                if (listTruth) {
+                    truth.Advance(stream, t, hf.Range());
+                }
                 break;
             default: {
                 std::uint8_t stamp[10];
@@ -1061,6 +1070,15 @@ bool CPlcSimulator::Start(std::string* error) {
             *error = why;
         }
         return false;
+    }
+    if (!m.options.targetsOut.empty()) {
+        if (!m.truth.Open(m.options.targetsOut, &why)) {
+            if (error != nullptr) {
+                *error = why;
+            }
+            return false;
+        }
+        m.listTruth = true;
     }
     if (!m.listener.Listen(m.options.bindAddress.c_str(), m.options.port, kListenBacklog)) {
         if (error != nullptr) {

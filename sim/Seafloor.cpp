@@ -68,6 +68,7 @@ void AddDebris(const SeabedObject& wreck, CRandom& rng, std::vector<SeabedObject
         d.height = d.length * rng.Uniform(0.25, 0.6);
         d.radius = 0.5 * d.length;
         d.texture = rng.Next();
+        d.debris = true;
         out.push_back(d);
     }
 }
@@ -271,6 +272,9 @@ void CSeafloor::CellObjects(std::int64_t cellNorth, std::int64_t cellEast,
     CRandom rng(cellSeed);
     const double n0 = static_cast<double>(cellNorth) * kCellSize;
     const double e0 = static_cast<double>(cellEast) * kCellSize;
+    // Textures count within the cell: out may already hold other cells' objects, and a wreck must
+    // keep its shape whichever cells a query happens to take before its own.
+    const std::size_t first = out.size();
     auto boulder = [&](double n, double e) {
         SeabedObject b;
         b.kind = SeabedObject::Boulder;
@@ -279,7 +283,7 @@ void CSeafloor::CellObjects(std::int64_t cellNorth, std::int64_t cellEast,
         b.length = b.width = 0.7 + 2.8 * std::pow(rng.Unit(), 2.0);
         b.height = b.length * rng.Uniform(0.35, 0.6);
         b.radius = 0.5 * b.length;
-        b.texture = Hash(cellSeed, out.size());
+        b.texture = Hash(cellSeed, out.size() - first);
         out.push_back(b);
     };
     const int scattered = rng.Between(4, 14);
@@ -307,7 +311,7 @@ void CSeafloor::CellObjects(std::int64_t cellNorth, std::int64_t cellEast,
         w.height = rng.Uniform(3, 6.5);
         w.azimuth = rng.Uniform(0, std::numbers::pi);
         w.radius = 0.5 * std::hypot(w.length, w.width);
-        w.texture = Hash(cellSeed, out.size());
+        w.texture = Hash(cellSeed, out.size() - first);
         out.push_back(w);
         CRandom debris(w.texture);
         AddDebris(w, debris, out);

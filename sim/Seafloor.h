@@ -55,7 +55,8 @@ struct SeabedObject {
     double height = 0;         // metres above the seabed at its highest
     double azimuth = 0;        // wreck: keel direction, radians from north
     double radius = 0;         // bounding circle, for quick rejection
-    std::uint64_t texture = 0; // seeds its irregularity: a collapsed deck, a broken rail
+    std::uint64_t texture = 0; // seeds its irregularity: a collapsed deck, a broken rail; unique
+    bool debris = false;       // a piece fallen off a wreck
 };
 
 // A buried point reflector (a stone, a pipe, a lost anchor) that draws a hyperbola in the

@@ -61,6 +61,8 @@ std::string HelpText() {
            "  --alarm-storm N     N messages a second of the alarm tour: every event code and case,\n"
            "                      raised and cleared (0.5 for a slow look, 1000 for load tests)\n"
            "  --name TEXT         the PLC's name in the handshake\n"
+           "  --targets-out FILE  list the targets the side scans pass in FILE (CSV: id, kind,\n"
+           "                      latitude, longitude, height, length, width)\n"
            "  --verbose           log every request\n"
            "  --quiet             log nothing but errors\n"
            "  --version           print the version and exit\n"
@@ -174,6 +176,11 @@ ParseResult ParseOptions(int argc, const char* const* argv, SimOptions& o, std::
             r = number(0, 100000, o.alarmStorm);
         } else if (arg == "--name") {
             r = text(o.plcName);
+        } else if (arg == "--targets-out") {
+            r = text(o.targetsOut);
+            if (r == ParseResult::Run && o.targetsOut.empty()) {
+                r = fail("--targets-out needs a file");
+            }
         } else if (arg == "--verbose") {
             o.verbose = true;
         } else if (arg == "--quiet") {

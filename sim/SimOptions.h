@@ -22,6 +22,7 @@ struct SimOptions {
     double alarmInterval = 90; // mean seconds between spontaneous faults; 0: none
     double alarmStorm = 0;     // alarm tour messages a second to every console, for load tests; 0: none
     std::string plcName = "Vesk PLC simulator";
+    std::string targetsOut; // the truth file of the targets the side scans pass; empty: none
     bool verbose = false;
     bool quiet = false;
 

@@ -4,6 +4,7 @@
 #include "sim/Seafloor.h"
 #include "sim/SonarModels.h"
 #include "sim/SurveyTrack.h"
+#include "sim/TargetTruth.h"
 #include "sim/XtfWriter.h"
 
 #include <algorithm>
@@ -46,6 +47,11 @@ bool WriteSimulatedXtf(const SimulatedXtfOptions& o, std::string* why) {
         return false;
     }
 
+    CTargetTruth truth(seafloor, track);
+    if (!o.targetsOut.empty() && !truth.Open(o.targetsOut, why)) {
+        return false;
+    }
+
     CXtfWriter xtf;
     if (!xtf.Open(o.path)) {
         *why = "cannot create " + o.path;
@@ -68,6 +74,9 @@ bool WriteSimulatedXtf(const SimulatedXtfOptions& o, std::string* why) {
         // the level the ranging aims at from its expected echo level, without steps.
         const double expected = std::max(hf.ExpectedLevel(v), 1e-9);
         hf.Ping(i, v, payload.data());
+        if (!o.targetsOut.empty()) {
+            truth.Advance(0, t, hf.Range());
+        }
         const double scale = kTargetLevel / (expected * std::ldexp(1.0, hf.GainExponent()));
         for (std::uint32_t k = 0; k < n; ++k) {
             const double a = scale * Get<std::uint16_t>(payload.data(), sidescan::kSamples + 2 * k);

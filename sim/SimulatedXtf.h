@@ -24,6 +24,8 @@ struct SimulatedXtfOptions {
     std::uint64_t seed = 1;
     // The file header's samples per channel: 0 as many programs store it, or the pings' count.
     bool headerCounts = true;
+    // The truth file of the targets the survey passes (see TargetTruth.h); empty: none.
+    std::string targetsOut;
 };
 
 // Writes the file; false, with the reason, when it cannot be written.

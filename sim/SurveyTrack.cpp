@@ -10,7 +10,10 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = 180.0 / kPi;
-constexpr double kEarthRadius = 6'371'000.0;
+// WGS84, the datum of the navigation the vehicle reports.
+constexpr double kWgs84A = 6'378'137.0;
+constexpr double kWgs84F = 1 / 298.257223563;
+constexpr double kWgs84E2 = kWgs84F * (2 - kWgs84F);
 // Slow surge of the speed through the water.
 constexpr double kSurge = 0.05;
 constexpr double kSurgeOmega = 2 * kPi / 41.0;
@@ -23,6 +26,19 @@ double Swing(double time, double period, double at, double width) {
     return std::exp(-x * x);
 }
 
+// Radii of curvature of the ellipsoid at a latitude (radians): along the meridian, and of the
+// prime vertical (east-west).
+double MeridianRadius(double latitude) {
+    const double s = std::sin(latitude);
+    const double w = 1 - kWgs84E2 * s * s;
+    return kWgs84A * (1 - kWgs84E2) / (w * std::sqrt(w));
+}
+
+double PrimeVerticalRadius(double latitude) {
+    const double s = std::sin(latitude);
+    return kWgs84A / std::sqrt(1 - kWgs84E2 * s * s);
+}
+
 double Wrap360(double degrees) {
     double h = std::fmod(degrees, 360.0);
     return h < 0 ? h + 360.0 : h;
@@ -31,6 +47,13 @@ double Wrap360(double degrees) {
 } // namespace
 
 CSurveyTrack::CSurveyTrack(const CSeafloor& seafloor, SurveyPlan plan) : seafloor_(seafloor), plan_(plan) {}
+
+void LocalToGeographic(const SurveyPlan& plan, double north, double east, double& latitude,
+                       double& longitude) {
+    const double lat0 = plan.originLatitude / kDeg;
+    latitude = lat0 + north / MeridianRadius(lat0);
+    longitude = plan.originLongitude / kDeg + east / (PrimeVerticalRadius(lat0) * std::cos(lat0));
+}
 
 void FirstLinePoint(const SurveyPlan& plan, double along, double starboard, double& north, double& east) {
     const double az = plan.lineAzimuth / kDeg;
@@ -80,7 +103,7 @@ void ChooseSurveyArea(const CSeafloor& seafloor, SurveyPlan& plan) {
     FirstLinePoint(plan, plan.startDistance, 0, startNorth, startEast);
     const double whole = std::round(plan.originLatitude);
     const double sense = std::cos(az) >= 0 ? 1.0 : -1.0;
-    plan.originLatitude = whole - (startNorth + sense * 60.0) / kEarthRadius * kDeg;
+    plan.originLatitude = whole - (startNorth + sense * 60.0) / MeridianRadius(whole / kDeg) * kDeg;
 }
 
 void CSurveyTrack::PathPoint(double s, double& north, double& east, double& headingRad,
@@ -197,9 +220,7 @@ VehicleState CSurveyTrack::At(double time) const {
                    PitchAt(tm, depthRateAt(tm), speedAt(tm, plan_.speed))) /
                   (2 * kDelta);
 
-    const double lat0 = plan_.originLatitude / kDeg;
-    v.latitude = lat0 + v.north / kEarthRadius;
-    v.longitude = plan_.originLongitude / kDeg + v.east / (kEarthRadius * std::cos(lat0));
+    LocalToGeographic(plan_, v.north, v.east, v.latitude, v.longitude);
     return v;
 }
 

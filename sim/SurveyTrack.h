@@ -50,6 +50,14 @@ struct SurveyPlan {
 // whole degree of latitude nearest to it a minute into the run. Deterministic for a seafloor.
 void ChooseSurveyArea(const CSeafloor& seafloor, SurveyPlan& plan);
 
+// The survey's local metres north and east of the origin to latitude and longitude (radians) on
+// WGS84: north over the meridian radius of curvature at the origin's latitude, east over the
+// prime-vertical radius there times the cosine of that latitude. The vehicle's track and the
+// targets' truth both go through it, so the two agree to the millimetre; against a geodesic it
+// stays within a few centimetres over a side scan's range anywhere within kilometres of the origin.
+void LocalToGeographic(const SurveyPlan& plan, double north, double east, double& latitude,
+                       double& longitude);
+
 // Where a point of the first line lies: metres along it and to starboard, to local metres.
 void FirstLinePoint(const SurveyPlan& plan, double along, double starboard, double& north, double& east);
 

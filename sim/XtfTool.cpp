@@ -2,7 +2,7 @@
 // playing back in the console.
 //
 //     vesk-sim-xtf --out /tmp/survey.xtf [--pings 2000] [--bits 8|16] [--range 60] [--samples N]
-//                  [--rate 10] [--seed 1] [--no-header-counts]
+//                  [--rate 10] [--seed 1] [--no-header-counts] [--targets-out FILE]
 
 #include "sim/SimulatedXtf.h"
 
@@ -16,7 +16,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: vesk-sim-xtf --out FILE [--pings N] [--bits 8|16] [--range METRES] [--samples N]\n"
     "                    [--rate PINGS_PER_SECOND] [--seed N] [--no-header-counts]\n"
-    "Writes the simulator's high-frequency side-scan survey as an XTF file.\n";
+    "                    [--targets-out FILE]\n"
+    "Writes the simulator's high-frequency side-scan survey as an XTF file; --targets-out lists\n"
+    "the targets it passes (CSV: id, kind, latitude, longitude, height, length, width).\n";
 
 bool Number(const char* text, double& out) {
     char* end = nullptr;
@@ -46,6 +48,10 @@ int main(int argc, char** argv) {
         double number = 0;
         if (arg == "--out") {
             options.path = value;
+            continue;
+        }
+        if (arg == "--targets-out") {
+            options.targetsOut = value;
             continue;
         }
         if (!Number(value, number) || number < 0) {

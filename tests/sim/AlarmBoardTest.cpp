@@ -93,6 +93,8 @@ TEST(SimOptions, ParsesEveryOptionAndRefusesNonsense) {
         {{"--samples", "8"}, ParseResult::Error},
         {{"--samples", "20000"}, ParseResult::Error},
         {{"--data-root", ""}, ParseResult::Error},
+        {{"--targets-out", ""}, ParseResult::Error},
+        {{"--targets-out"}, ParseResult::Error},
         {{"--frobnicate"}, ParseResult::Error},
         {{"--quiet=1"}, ParseResult::Error},
     };
@@ -113,7 +115,8 @@ TEST(SimOptions, ParsesEveryOptionAndRefusesNonsense) {
         "--seed",           "99",          "--ping-rate", "25",        "--sbp-rate",    "4",
         "--nav-rate",       "20",          "--samples",   "3000",      "--hf-range",    "75",
         "--lf-range",       "300",         "--sbp-range", "60",        "--sbp-samples", "1500",
-        "--alarm-interval", "0",           "--name",      "Bench PLC", "--verbose"};
+        "--alarm-interval", "0",           "--name",      "Bench PLC", "--verbose",     "--targets-out",
+        "/tmp/t.csv"};
     SimOptions o;
     ASSERT_EQ(ParseOptions(static_cast<int>(std::size(argv)), argv, o, nullptr), ParseResult::Run);
     EXPECT_EQ(o.port, 4000u);
@@ -128,6 +131,7 @@ TEST(SimOptions, ParsesEveryOptionAndRefusesNonsense) {
     EXPECT_EQ(o.lfRange, 300);
     EXPECT_EQ(o.sbpRange, 60);
     EXPECT_EQ(o.sbpSamples, 1500u);
+    EXPECT_EQ(o.targetsOut, "/tmp/t.csv");
     EXPECT_EQ(o.alarmInterval, 0);
     EXPECT_EQ(o.plcName, "Bench PLC");
     EXPECT_TRUE(o.verbose);
