@@ -1,5 +1,7 @@
 #include "nav/DepthGraph.h"
 
+#include "platform/DialogUnits.h"
+
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
@@ -7,10 +9,10 @@
 
 namespace {
 
+// A height in pixels is the character cell's, so the letters fit the rows given to them.
 QFont ThinArial(int pixelHeight) {
-    QFont font(QStringLiteral("Arial"));
+    QFont font = MakePixelFont(QStringLiteral("Arial"), pixelHeight);
     font.setStyleHint(QFont::SansSerif, QFont::PreferQuality);
-    font.setPixelSize(pixelHeight);
     font.setWeight(QFont::Thin);
     return font;
 }

@@ -1,5 +1,7 @@
 #include "nav/HeadingDial.h"
 
+#include "platform/DialogUnits.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
@@ -37,10 +39,8 @@ void CHeadingDial::Draw(QImage& image, int heading, LabelTexts* texts) {
 
     const Layout l = LayoutFor(wc, heading);
     const int w = wc + 60;
-    QFont large(QStringLiteral("Arial"));
-    large.setPointSize(12);
-    QFont small(QStringLiteral("Arial"));
-    small.setPointSize(9);
+    const QFont large = MakeFont(QStringLiteral("Arial"), 12);
+    const QFont small = MakeFont(QStringLiteral("Arial"), 9);
     const QFontMetrics largeMetrics(large, &image);
     const QFontMetrics smallMetrics(small, &image);
     const int t = largeMetrics.height();

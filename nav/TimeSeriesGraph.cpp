@@ -1,5 +1,7 @@
 #include "nav/TimeSeriesGraph.h"
 
+#include "platform/DialogUnits.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -19,10 +21,7 @@ int MaximisedWidth() {
 
 } // namespace
 
-CTimeSeriesGraph::CTimeSeriesGraph() {
-    font_.setFamily(QStringLiteral("Arial"));
-    font_.setPointSizeF(8.8);
-}
+CTimeSeriesGraph::CTimeSeriesGraph() : font_(MakePointFont(QStringLiteral("Arial"), 88)) {}
 
 CTimeSeriesGraph::~CTimeSeriesGraph() = default;
 

@@ -104,6 +104,7 @@ bool CDialog::Build(QWidget* parent) {
     // Created hidden; the owner shows it.
     hide();
     setWindowTitle(template_.caption);
+    UseDialogFontForApplication();
     setFont(TemplateFont(template_.fontName, template_.fontPointSize));
     ApplySize(MapDialogSize(template_.size));
 

@@ -1,5 +1,6 @@
 #include "platform/DialogUnits.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <cmath>
 #include <cstdint>
@@ -37,6 +38,10 @@ int PointsToPixels(int points) {
     return MulDiv(points, 96, 72);
 }
 
+int TenthPointsToPixels(int tenths) {
+    return MulDiv(tenths, 96, 720);
+}
+
 void RegisterFontSubstitutions() {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -45,18 +50,50 @@ void RegisterFontSubstitutions() {
     });
 }
 
-QFont MakePixelFont(const QString& face, int pixelHeight, bool bold) {
+namespace {
+
+QFont EmFont(const QString& face, int em, bool bold) {
     RegisterFontSubstitutions();
     QFont font(face);
-    font.setPixelSize(pixelHeight > 0 ? pixelHeight : 1);
+    font.setPixelSize(em > 0 ? em : 1);
     font.setBold(bold);
     // The bitmap-era faces had no hinting surprises; keep the outline fonts close to them.
     font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 
+double CellAt(const QString& face, int em) {
+    const QFontMetricsF metrics(EmFont(face, em, false));
+    return metrics.ascent() + metrics.descent();
+}
+
+} // namespace
+
+int EmForCellHeight(const QString& face, int cellHeight) {
+    if (cellHeight <= 1)
+        return 1;
+    // The face's cell-to-em ratio from a large size, where hinting no longer rounds it, gives
+    // the first guess; the metrics at the guessed size have the last word.
+    constexpr int kReference = 1024;
+    const double ratio = CellAt(face, kReference) / kReference;
+    int em = ratio > 0 ? static_cast<int>(std::floor(cellHeight / ratio)) + 1 : cellHeight;
+    while (em > 1 && CellAt(face, em) > cellHeight)
+        --em;
+    return em;
+}
+
+QFont MakePixelFont(const QString& face, int pixelHeight, bool bold) {
+    if (pixelHeight < 0)
+        return EmFont(face, -pixelHeight, bold);
+    return EmFont(face, EmForCellHeight(face, pixelHeight), bold);
+}
+
+QFont MakePointFont(const QString& face, int tenthsOfPoint, bool bold) {
+    return EmFont(face, TenthPointsToPixels(tenthsOfPoint), bold);
+}
+
 QFont MakeFont(const QString& face, int pointSize, bool bold) {
-    return MakePixelFont(face, PointsToPixels(pointSize), bold);
+    return MakePointFont(face, pointSize * 10, bold);
 }
 
 QFont DialogFont() {
@@ -69,7 +106,7 @@ QFont DialogFont() {
         QFont best = MakeFont(QStringLiteral("MS Sans Serif"), 8);
         double bestError = 1e9;
         for (int px = 8; px <= 13; ++px) {
-            const QFont candidate = MakePixelFont(QStringLiteral("MS Sans Serif"), px);
+            const QFont candidate = EmFont(QStringLiteral("MS Sans Serif"), px, false);
             const double average = QFontMetricsF(candidate).horizontalAdvance(letters) / letters.size();
             const double error = std::abs(average - kDialogBaseUnitX);
             if (error < bestError) {
@@ -86,4 +123,9 @@ QFont TemplateFont(const QString& face, int pointSize) {
     if (face == QStringLiteral("MS Sans Serif") && pointSize == 8)
         return DialogFont();
     return MakeFont(face, pointSize);
+}
+
+void UseDialogFontForApplication() {
+    static std::once_flag once;
+    std::call_once(once, [] { QApplication::setFont(DialogFont()); });
 }

@@ -26,6 +26,8 @@ QRect MapDialogRect(const QRect& units);
 
 // Points at 96 dpi to pixels, as the dialog fonts are made (8 pt gives 11 px).
 int PointsToPixels(int points);
+// Tenths of a point at 96 dpi to whole pixels (88 gives 12 px).
+int TenthPointsToPixels(int tenths);
 
 // Registers "MS Sans Serif" and "Arial" as "Liberation Sans" with Qt's font substitution. The
 // font helpers below call it; calling it again does nothing.
@@ -37,7 +39,18 @@ QFont DialogFont();
 // The font a template names: DialogFont for MS Sans Serif 8, the layout's own face and size,
 // MakeFont for any other.
 QFont TemplateFont(const QString& face, int pointSize);
-// A face at a point size of 96 dpi, or at a pixel height. Sizes are set in pixels, so text
-// measures the same on every screen.
+// Font sizes follow one rule. A point size is the em: 12 pt at 96 dpi is a 16 px em. A pixel
+// height, as a font description gives it, is the height of the character cell (ascent plus
+// descent) when positive, so the em is smaller (about 0.9 of it for Arial) and the text fits
+// the rows laid out for it; a negative pixel height is the em itself. Sizes are set in pixels,
+// so text measures the same on every screen.
 QFont MakeFont(const QString& face, int pointSize, bool bold = false);
+QFont MakePointFont(const QString& face, int tenthsOfPoint, bool bold = false);
 QFont MakePixelFont(const QString& face, int pixelHeight, bool bold = false);
+
+// The em in pixels of the largest face size whose character cell is at most cellHeight pixels.
+int EmForCellHeight(const QString& face, int cellHeight);
+
+// The dialog font becomes the application's own, once, so what a window opens outside its own
+// tree (menus, tooltips, message boxes) reads in the same letters as its controls.
+void UseDialogFontForApplication();

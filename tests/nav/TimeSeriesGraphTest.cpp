@@ -100,8 +100,10 @@ TEST(TimeSeriesGraph, ScaleChoosesTheBandStretchedOntoThePicture) {
 QImage ReferenceLabel(QSize size, int y, const QString& text) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(8.8);
+    // 8.8 pt at 96 dpi is an em of 11.73 px, drawn at a whole 12 px.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(12);
+    font.setHintingPreference(QFont::PreferFullHinting);
     QPainter p(&image);
     const QFontMetrics m(font, &image);
     p.setFont(font);

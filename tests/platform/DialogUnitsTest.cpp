@@ -52,7 +52,6 @@ TEST(DialogUnits, WindowsFacesAreDrawnWithLiberationSans) {
     EXPECT_TRUE(arial.bold());
     EXPECT_EQ(QFontInfo(arial).family(), QStringLiteral("Liberation Sans"));
 
-    EXPECT_EQ(MakePixelFont(QStringLiteral("MS Sans Serif"), 20).pixelSize(), 20);
     // Qt keeps substitutes in lower case.
     EXPECT_TRUE(QFont::substitutes(QStringLiteral("MS Sans Serif"))
                     .contains(QStringLiteral("Liberation Sans"), Qt::CaseInsensitive));
@@ -61,6 +60,35 @@ TEST(DialogUnits, WindowsFacesAreDrawnWithLiberationSans) {
                   .filter(QStringLiteral("Liberation Sans"), Qt::CaseInsensitive)
                   .size(),
               1);
+}
+
+TEST(DialogUnits, PixelHeightsAreCellsPointSizesAreEms) {
+    // Liberation Sans (Arial's metrics): ascent 1854 and descent 434 in a 2048 em, so a cell
+    // of h pixels holds an em of h * 2048 / 2288, taken down to a whole pixel.
+    struct Case {
+        const char* what;
+        QFont font;
+        int em;
+    };
+    const Case cases[] = {
+        {"Arial, cell 14", MakePixelFont(QStringLiteral("Arial"), 14), 12},                 // 12.53
+        {"Arial, cell 16", MakePixelFont(QStringLiteral("Arial"), 16), 14},                 // 14.32
+        {"MS Sans Serif, cell 20", MakePixelFont(QStringLiteral("MS Sans Serif"), 20), 17}, // 17.90
+        {"Arial, em 20", MakePixelFont(QStringLiteral("Arial"), -20), 20},
+        {"Arial, cell 0", MakePixelFont(QStringLiteral("Arial"), 0), 1},
+        {"Arial 12 pt", MakeFont(QStringLiteral("Arial"), 12), 16},
+        {"Arial 9 pt", MakeFont(QStringLiteral("Arial"), 9), 12},
+        {"Arial 8.8 pt", MakePointFont(QStringLiteral("Arial"), 88), 12}, // 11.73
+        {"Arial 7.5 pt", MakePointFont(QStringLiteral("Arial"), 75), 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.font.pixelSize(), c.em) << c.what;
+    // Whatever the hinting makes of it, the cell asked for holds the text.
+    for (int cell = 8; cell <= 40; ++cell) {
+        const QFontMetricsF metrics(MakePixelFont(QStringLiteral("Arial"), cell));
+        EXPECT_LE(metrics.ascent() + metrics.descent(), cell) << cell;
+        EXPECT_GE(MakePixelFont(QStringLiteral("Arial"), cell).pixelSize(), cell * 2048 / 2288 - 1) << cell;
+    }
 }
 
 } // namespace
