@@ -5,15 +5,20 @@
 // - how long an event posted to the UI thread (as a click is) waits before it is handled;
 // - how long a "Disconnect" clicked in the flood takes to reach the wire as the client's goodbye;
 // - the resident memory, at the start of the flood and at its largest.
+// With "noack" the rogue PLC never acknowledges a request, and the operator presses "ADD" with
+// "Select All" as soon as the console is connected: four Subscribes that each time out; the
+// "Disconnect" comes 2 s in, while they wait.
 // Bounded and self-stopping:
-//   bench_flood [seconds (default 20)] [samples per side (default 8000; 500000 is the largest)]
+//   bench_flood [seconds (default 20)] [samples per side (default 8000; 500000 is the largest)] [noack]
 
 #include "app/ConsoleTemplates.h"
 #include "app/PanelTab.h"
 #include "app/VedAruDlg.h"
 #include "controls/ShadeButton.h"
+#include "link/DisplaySetupPage.h"
 #include "link/SystemSetupPage.h"
 #include "nav/DataTableDlg.h"
+#include "platform/ComboBox.h"
 #include "platform/testing/TestDoubles.h"
 #include "remotevesk/WireProtocol.h"
 #include "remotevesk/WireSocket.h"
@@ -64,7 +69,7 @@ double ResidentMB() {
 // round and round without pause until the client says goodbye or the run ends.
 class RoguePlc {
 public:
-    explicit RoguePlc(std::vector<std::vector<std::uint8_t>> records) {
+    RoguePlc(std::vector<std::vector<std::uint8_t>> records, bool acknowledges) : acknowledges_(acknowledges) {
         for (const auto& r : records)
             wire::EncodeRecord(frames_, r.data(), r.size());
         frameStarts_.push_back(0);
@@ -123,7 +128,7 @@ private:
                     } else if (frame.header.type == wire::FrameType::Goodbye) {
                         goodbyeAt = Clock::now().time_since_epoch().count();
                         return;
-                    } else if (wire::IsRequest(frame.header.type)) {
+                    } else if (wire::IsRequest(frame.header.type) && acknowledges_) {
                         wire::EncodeAck(answer, frame.header.requestId, wire::AckResult::Accepted);
                     }
                     // Answers go between record frames, never inside one.
@@ -153,6 +158,7 @@ private:
         }
     }
 
+    const bool acknowledges_;
     wire::CListener listener_;
     bool listening_ = false;
     bool streaming_ = false;
@@ -168,6 +174,7 @@ int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(4, std::atoi(argv[1])) : 20;
     const auto samples =
         static_cast<std::uint32_t>(argc > 2 ? std::clamp(std::atol(argv[2]), 100L, 500'000L) : 8000);
+    const bool noAck = argc > 3 && std::strcmp(argv[3], "noack") == 0;
 
     // No real dialogs, sounds or clock changes from a bench run.
     InstallTestDoubles();
@@ -190,7 +197,8 @@ int main(int argc, char** argv) {
          Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanLow, 1,
                 zorvtest::SideScanPayload(samples, samples)),
          Record(ruskel::kRecordSubBottom, ruskel::kSonarSubBottom, 2, zorvtest::SubBottomPayload(samples)),
-         Record(ruskel::kRecordNavigation, 0, 3, zorvtest::NavigationPayload())});
+         Record(ruskel::kRecordNavigation, 0, 3, zorvtest::NavigationPayload())},
+        !noAck);
     if (!plc.Listening()) {
         std::fprintf(stderr, "bench_flood: cannot listen on loopback\n");
         return 1;
@@ -212,11 +220,22 @@ int main(int argc, char** argv) {
         if (timer->interval() == static_cast<int>(CVedAruDlg::kClockIntervalMs))
             QObject::connect(timer, &QTimer::timeout, [&] { ticks.push_back(Clock::now()); });
 
-    if (!console.ConnectToPlc(QStringLiteral("127.0.0.1"), plc.Port())) {
+    const auto connectBy = Clock::now() + std::chrono::seconds(5);
+    const bool connecting = console.ConnectToPlc(QStringLiteral("127.0.0.1"), plc.Port());
+    while (connecting && !console.IsConnected() && Clock::now() < connectBy)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!console.IsConnected()) {
         std::fprintf(stderr, "bench_flood: the console did not connect\n");
         return 1;
     }
     const auto start = Clock::now();
+    if (noAck)
+        QTimer::singleShot(0, &console, [&console] {
+            CDisplaySetupPage* displays = console.Panel()->DisplaySetupPage();
+            displays->Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS)->SetCurSel(0);
+            if (auto* add = qobject_cast<QAbstractButton*>(displays->GetDlgItem(CDisplaySetupPage::IDC_ADD)))
+                add->click();
+        });
     const double startMB = ResidentMB();
     double largestMB = startMB;
 
@@ -230,7 +249,8 @@ int main(int argc, char** argv) {
     QAbstractButton* disconnect = qobject_cast<QAbstractButton*>(
         console.Panel()->SetupPage()->GetDlgItem(CSystemSetupPage::IDC_DISCONNECT));
     std::thread prober([&] {
-        const auto clickAt = start + std::chrono::milliseconds(seconds * 750);
+        // Against a PLC that never answers, while the requests of "ADD" still wait.
+        const auto clickAt = start + std::chrono::milliseconds(noAck ? 2000 : seconds * 750);
         while (probing) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             const auto posted = Clock::now();
@@ -284,7 +304,8 @@ int main(int argc, char** argv) {
     const double disconnectMs =
         goodbye != 0 && clickedAt.load() != 0 ? Ms(Clock::duration(goodbye - clickedAt.load())) : -1.0;
 
-    std::printf("flood: %d s, %u samples per side, every display open\n", seconds, samples);
+    std::printf("flood: %d s, %u samples per side, every display open%s\n", seconds, samples,
+                noAck ? ", requests never acknowledged, ADD at the start" : "");
     std::printf("  records sent          %llu (%.0f a second, %.0f MB/s)\n",
                 static_cast<unsigned long long>(sentBeforeEnd), sentBeforeEnd / elapsed,
                 plc.bytesSent.load() / elapsed / 1e6);

@@ -26,11 +26,13 @@ CMonitorOptionsDlg::CMonitorOptionsDlg(IConsole& console, QWidget* owner)
 
 void CMonitorOptionsDlg::OnInitDialog() {
     // Each opening starts from the file, so a change another window saved shows here and a
-    // cancelled one of ours is gone.
+    // cancelled one of ours is gone. Only these three are taken from it: the record in memory
+    // holds what the other windows have changed since the last save.
     CConfigFile& settings = console_.Settings();
-    settings.Load();
-    const VedAruConfig& record = settings.Record();
-    // What a damaged file holds that the boxes cannot take counts as the default.
+    VedAruConfig record = settings.Record();
+    settings.LoadCopy(record);
+    // What a damaged file holds that the boxes cannot take counts as the default (a record that
+    // could not be read whole is all zeros).
     queryAll_ = usable::Flag(record.queryAllOnConnect);
     autoHealth_ = usable::Flag(record.autoHealthCheck);
     interval_ = usable::HealthCheckSeconds(record.healthCheckInterval);

@@ -1,6 +1,7 @@
 #include "settings/ConfigFile.h"
 
 #include "platform/ProgramFolder.h"
+#include "settings/UsableValues.h"
 #include "userdirs/UserDirs.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ bool CConfigFile::ReadRecord() {
     unsigned char block[kFileSize];
     if (mode_ == OpenMode::Read && ReadFully(fd_, block, sizeof block)) {
         std::memcpy(&record_, block + sizeof kLeadingWord, sizeof record_);
+        usable::MakeUsable(record_);
         return true;
     }
     std::memset(&record_, 0, sizeof record_);
@@ -184,6 +186,15 @@ bool CConfigFile::Load() {
         return false;
     const bool ok = ReadRecord();
     CloseFile();
+    return ok;
+}
+
+bool CConfigFile::LoadCopy(VedAruConfig& into) {
+    const VedAruConfig kept = record_;
+    record_ = into;
+    const bool ok = Load();
+    into = record_;
+    record_ = kept;
     return ok;
 }
 

@@ -41,7 +41,8 @@ public:
     // its folder has none, creating the file with the defaults first when neither can be opened.
     // Any other mode opens nothing. Closes an open file first. True when a file is open.
     bool OpenFile(int mode);
-    // Loads the record from one whole 665-byte block; otherwise sets the record to zeros.
+    // Loads the record from one whole 665-byte block, every field a window reads made usable
+    // (settings/UsableValues.h); otherwise sets the record to zeros.
     bool ReadRecord();
     // Writes one 665-byte block: the leading word, then the record.
     bool WriteRecord();
@@ -60,6 +61,10 @@ public:
     // the new block has replaced the file.
     bool Load();
     bool Save();
+    // A load into a record of the caller's, for a window that takes only its own fields from the
+    // file: the record in memory stays as it is. A file that cannot be opened leaves `into` as it
+    // was; one too short gives zeros, as Load does.
+    bool LoadCopy(VedAruConfig& into);
 
     // The record folder as text, and set from text (cut to 259 characters).
     std::string RecordFolder() const;

@@ -173,3 +173,55 @@ TEST(MonitorOptionsDlg, ValuesItsBoxesCannotTakeShowAsTheDefaults) {
     EXPECT_FALSE(seen.autoHealth);
     EXPECT_EQ(seen.interval, QStringLiteral("10"));
 }
+
+TEST(MonitorOptionsDlg, OpeningTakesOnlyItsThreeSettingsFromTheFileAndOkKeepsWhatOtherWindowsChanged) {
+    RecordingConsole console;
+    console.connected = true;
+    CMonitorOptionsDlg dialog(console, nullptr);
+    console.Settings().Load();
+    // Another run of the file: its health check settings; the position list has since changed
+    // its format in memory, not yet saved.
+    {
+        CConfigFile other(console.Folder());
+        other.Load();
+        other.Record().autoHealthCheck = 1;
+        other.Record().healthCheckInterval = 77;
+        ASSERT_TRUE(other.Save());
+    }
+    console.Settings().Record().positionFormat = 2;
+    int result = 0;
+    const Opened seen = RunDialog(
+        dialog, [](CMonitorOptionsDlg&) {}, IDOK, &result);
+    EXPECT_TRUE(seen.autoHealth);
+    EXPECT_EQ(seen.interval, QStringLiteral("77"));
+    const VedAruConfig disk = console.Files().OnDisk();
+    const std::uint32_t format = disk.positionFormat;
+    const std::uint32_t interval = disk.healthCheckInterval;
+    const std::uint8_t autoHealth = disk.autoHealthCheck;
+    EXPECT_EQ(format, 2u);
+    EXPECT_EQ(interval, 77u);
+    EXPECT_EQ(autoHealth, 1);
+    const std::uint32_t formatInMemory = console.Settings().Record().positionFormat;
+    const std::uint32_t intervalInMemory = console.Settings().Record().healthCheckInterval;
+    EXPECT_EQ(formatInMemory, 2u);
+    EXPECT_EQ(intervalInMemory, 77u);
+    EXPECT_EQ(console.calls, std::vector<std::string>{"AutoHealthCheck(1, 77)"});
+}
+
+TEST(MonitorOptionsDlg, AStoredIntervalOfZeroShowsAndIsSentAsZero) {
+    RecordingConsole console;
+    console.connected = true;
+    CMonitorOptionsDlg dialog(console, nullptr);
+    {
+        CConfigFile other(console.Folder());
+        other.Load();
+        other.Record().autoHealthCheck = 1;
+        other.Record().healthCheckInterval = 0; // what OK stores for an empty box
+        ASSERT_TRUE(other.Save());
+    }
+    int result = 0;
+    const Opened seen = RunDialog(
+        dialog, [](CMonitorOptionsDlg&) {}, IDOK, &result);
+    EXPECT_EQ(seen.interval, QStringLiteral("0"));
+    EXPECT_EQ(console.calls, std::vector<std::string>{"AutoHealthCheck(1, 0)"});
+}

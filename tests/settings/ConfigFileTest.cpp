@@ -133,17 +133,185 @@ TEST_F(ConfigFileTest, FileShorterThanOneBlockGivesAllZeros) {
 }
 
 TEST_F(ConfigFileTest, LongerFileIsReadByItsFirstBlockAndTheLeadingWordIsIgnored) {
+    // A block whose every field holds a usable value other than its default: the port, the
+    // folder's text and the scales, each a byte pattern of its own, the rest zero.
     Bytes bytes(900, 0xEE);
-    for (std::size_t i = 0; i < 665; ++i)
-        bytes[i] = static_cast<unsigned char>(i * 7);
+    std::fill(bytes.begin() + 4, bytes.begin() + 665, 0);
     bytes[0] = bytes[1] = bytes[2] = bytes[3] = 0xFF;
+    const unsigned char port[4] = {0x39, 0x30, 0, 0}; // 12345
+    std::copy(std::begin(port), std::end(port), bytes.begin() + 349);
+    const char folder[] = "E:\\Line 4";
+    std::copy(std::begin(folder), std::end(folder) - 1, bytes.begin() + 377);
+    bytes[240] = 45;
+    bytes[244] = 90; // graph scales
+    bytes[365] = 30; // refresh seconds
+    bytes[369] = 0xF4;
+    bytes[370] = 0x01; // 500 MB
+    for (std::size_t i : {4, 5, 6, 7, 8, 9, 10, 11, 44, 45, 46, 47, 48, 49, 50, 51})
+        bytes[i] = static_cast<unsigned char>(i * 7); // reserved words and console corner: any value
     WriteFile(bytes);
 
     CConfigFile config(folder_);
     ASSERT_TRUE(config.Load());
     const auto* raw = reinterpret_cast<const unsigned char*>(&config.Record());
     for (std::size_t i = 0; i < sizeof(VedAruConfig); ++i)
-        ASSERT_EQ(raw[i], static_cast<unsigned char>((i + 4) * 7)) << "record offset " << i;
+        ASSERT_EQ(raw[i], bytes[i + 4]) << "record offset " << i;
+}
+
+// Every field of the record by its RECORD offset: a value stored in an otherwise new file, and
+// what the record holds after the load and the file after the next save. kNewFile: what a new
+// file holds at that place. Fields that take any value (reserved words, window corners, the
+// address) are stored with an odd value that must survive.
+constexpr std::uint32_t kNewFile = 0xA5A5A5A5;
+struct FieldRow {
+    const char* field;
+    std::size_t offset;
+    int count; // elements of an array, 4 bytes apart
+    int width; // bytes: 4, or 1 for the health check flag
+    std::uint32_t stored, expected;
+};
+const FieldRow kFieldRows[] = {
+    {"reserved0", 0, 2, 4, 0xDEADBEEF, 0xDEADBEEF},
+    {"displayOpen", 8, 8, 4, 2, kNewFile},
+    {"displayOpen", 8, 8, 4, 1, 1},
+    {"consoleLeft/Top", 40, 2, 4, 0x80000000, 0x80000000},
+    {"consoleSize", 48, 1, 4, 3, kNewFile},
+    {"consoleSize", 48, 1, 4, 2, 2},
+    {"hf rectangle", 52, 4, 4, 0x7FFFFFFF, 0x7FFFFFFF},
+    {"hf palette", 68, 1, 4, 8, kNewFile},
+    {"hf palette", 68, 1, 4, 7, 7},
+    {"hf brightness, contrast", 72, 2, 4, 101, kNewFile},
+    {"hf brightness, contrast", 72, 2, 4, 0xFFFFFFFF, kNewFile},
+    {"hf brightness, contrast", 72, 2, 4, 100, 100},
+    {"reserved80", 80, 1, 4, 0xFFFFFFFF, 0xFFFFFFFF},
+    {"lf rectangle", 84, 4, 4, 0x80000001, 0x80000001},
+    {"lf palette", 100, 1, 4, 0xFFFFFFFF, kNewFile},
+    {"lf brightness, contrast", 104, 2, 4, 250, kNewFile},
+    {"lf brightness, contrast", 104, 2, 4, 55, 55},
+    {"reserved112", 112, 1, 4, 0x01020304, 0x01020304},
+    {"sbp rectangle", 116, 4, 4, 0xFFFFFF00, 0xFFFFFF00},
+    {"sbp palette", 132, 1, 4, 9, kNewFile},
+    {"sbp brightness, contrast", 136, 2, 4, 0x80000000, kNewFile},
+    {"reserved144", 144, 1, 4, 0xCAFEF00D, 0xCAFEF00D},
+    {"attitudeSeriesShown", 148, 7, 4, 0xFFFFFFFF, kNewFile},
+    {"attitudeSeriesShown", 148, 7, 4, 1, 1},
+    {"attitudeColours1", 176, 4, 4, 0x01000000, kNewFile},
+    {"attitudeColours1", 176, 4, 4, 0x00FFFFFF, 0x00FFFFFF},
+    {"attitudeColours2", 192, 3, 4, 0xFF123456, kNewFile},
+    {"graph1Background, Axes", 204, 2, 4, 0x80000000, kNewFile},
+    {"graph1Background, Axes", 204, 2, 4, 0x00ABCDEF, 0x00ABCDEF},
+    {"reserved212", 212, 1, 4, 0xFF000000, 0xFF000000},
+    {"graph1Text", 216, 1, 4, 0x10FFFFFF, kNewFile},
+    {"graph2Background, Axes", 220, 2, 4, 0xFFFFFFFF, kNewFile},
+    {"reserved228", 228, 1, 4, 0xFF000000, 0xFF000000},
+    {"graph2Text", 232, 1, 4, 0x02000000, kNewFile},
+    {"graph2Text", 232, 1, 4, 0, 0},
+    {"graph1Scale, graph2Scale", 236, 2, 4, 1001090105, kNewFile},
+    {"graph1Scale, graph2Scale", 236, 2, 4, 0, kNewFile},
+    {"graph1Scale, graph2Scale", 236, 2, 4, 181, kNewFile},
+    {"graph1Scale, graph2Scale", 236, 2, 4, 180, 180},
+    {"graph1Scale, graph2Scale", 236, 2, 4, 1, 1},
+    {"attitudeLeft/Top", 244, 2, 4, 0xFFFFFC18, 0xFFFFFC18},
+    {"reserved252", 252, 3, 4, 0x7F7F7F7F, 0x7F7F7F7F},
+    {"attitudeUpdateRate", 264, 1, 4, 0xFFFFFFFF, kNewFile},
+    {"attitudeUpdateRate", 264, 1, 4, 6, kNewFile},
+    {"attitudeUpdateRate", 264, 1, 4, 5, 5},
+    {"depthLeft/Top", 268, 2, 4, 0x80000000, 0x80000000},
+    {"depthColours", 276, 6, 4, 0x80000000, kNewFile},
+    {"depthColours", 276, 6, 4, 0x00010203, 0x00010203},
+    {"headingLeft/Top", 300, 2, 4, 0x7FFFFFFF, 0x7FFFFFFF},
+    {"reserved308", 308, 1, 4, 0xFFFFFFFF, 0xFFFFFFFF},
+    {"positionLeft/Top, tableLeft/Top", 312, 4, 4, 0xFFFFFFFF, 0xFFFFFFFF},
+    {"queryAllOnConnect", 328, 1, 4, 9, kNewFile},
+    {"queryAllOnConnect", 328, 1, 4, 1, 1},
+    {"autoHealthCheck", 332, 1, 1, 0xC3, kNewFile},
+    {"autoHealthCheck", 332, 1, 1, 1, 1},
+    {"positionFormat", 333, 1, 4, 3, kNewFile},
+    {"positionFormat", 333, 1, 4, 0xFFFFFFFF, kNewFile},
+    {"positionFormat", 333, 1, 4, 2, 2},
+    {"healthCheckInterval", 337, 1, 4, 1000, kNewFile},
+    {"healthCheckInterval", 337, 1, 4, 999, 999},
+    {"healthCheckInterval", 337, 1, 4, 0, 0}, // what OK stores for an empty box
+    {"plcAddress", 341, 1, 4, 0xFFFFFFFF, 0xFFFFFFFF},
+    {"plcPort", 345, 1, 4, 0, kNewFile},
+    {"plcPort", 345, 1, 4, 65536, kNewFile},
+    {"plcPort", 345, 1, 4, 65535, 65535},
+    {"plcPort", 345, 1, 4, 1, 1},
+    {"timeSync, autoSyncOnConnect, reportRefreshOn", 349, 3, 4, 0xFFFFFFFF, kNewFile},
+    {"timeSync, autoSyncOnConnect, reportRefreshOn", 349, 3, 4, 1, 1},
+    {"reportRefreshSeconds", 361, 1, 4, 9, kNewFile},
+    {"reportRefreshSeconds", 361, 1, 4, 1000, kNewFile},
+    {"reportRefreshSeconds", 361, 1, 4, 999, 999},
+    {"maxFileSizeMB", 365, 1, 4, 0, kNewFile},
+    {"maxFileSizeMB", 365, 1, 4, 100000, kNewFile},
+    {"maxFileSizeMB", 365, 1, 4, 99999, 99999},
+    {"loggingOverlap", 369, 1, 4, 1001, kNewFile},
+    {"loggingOverlap", 369, 1, 4, 1000, 1000},
+    {"loggingOverlap", 369, 1, 4, 0, 0},
+    {"hfRangeIndex, lfRangeIndex", 633, 1, 4, 7, kNewFile},
+    {"hfRangeIndex, lfRangeIndex", 633, 1, 4, 0xFFFFFFFF, kNewFile},
+    {"hfRangeIndex, lfRangeIndex", 633, 1, 4, 6, 6},
+    {"hfPowerIndex", 637, 1, 4, 101, kNewFile},
+    {"hfPowerIndex", 637, 1, 4, 100, 100},
+    {"lfRangeIndex", 641, 1, 4, 0x7FFFFFFF, kNewFile},
+    {"lfRangeIndex", 641, 1, 4, 6, 6},
+    {"lfPowerIndex", 645, 1, 4, 0xFFFFFFFF, kNewFile},
+    {"lfPowerIndex", 645, 1, 4, 100, 100},
+    {"sbpPingPeriod", 649, 1, 4, 0x7FC00000, kNewFile}, // NaN
+    {"sbpPingPeriod", 649, 1, 4, 0x476A6000, 0x476A6000}, // 60000.0
+    {"sbpPingPeriod", 649, 1, 4, 0x476A6080, kNewFile},   // 60000.5
+    {"sbpPowerIndex", 653, 1, 4, 0xFFFFFFFB, kNewFile},   // -5
+    {"sbpPowerIndex", 653, 1, 4, 100, 100},
+    {"sbpGainIndex", 657, 1, 4, 12, kNewFile},
+    {"sbpGainIndex", 657, 1, 4, 11, 11},
+};
+
+TEST_F(ConfigFileTest, EveryFieldAWindowReadsIsItsDefaultWhereNoControlCanTakeItAndTheNextSaveWritesThat) {
+    CConfigFile fresh(folder_);
+    ASSERT_TRUE(fresh.Load());
+    const Bytes newFile = ReadFile();
+    ASSERT_EQ(newFile.size(), CConfigFile::kFileSize);
+
+    std::vector<bool> covered(sizeof(VedAruConfig), false);
+    const auto check = [&](const char* field, const Bytes& stored, const Bytes& expected) {
+        SCOPED_TRACE(field);
+        WriteFile(stored);
+        CConfigFile config(folder_);
+        ASSERT_TRUE(config.Load());
+        const auto* raw = reinterpret_cast<const unsigned char*>(&config.Record());
+        for (std::size_t i = 0; i < sizeof(VedAruConfig); ++i)
+            ASSERT_EQ(raw[i], expected[i + 4]) << "record offset " << i;
+        ASSERT_TRUE(config.Save());
+        EXPECT_EQ(ReadFile(), expected);
+    };
+    for (const FieldRow& row : kFieldRows) {
+        Bytes stored = newFile;
+        Bytes expected = newFile;
+        for (int k = 0; k < row.count; ++k)
+            for (int b = 0; b < row.width; ++b) {
+                const std::size_t at = 4 + row.offset + static_cast<std::size_t>(k) * 4 + b;
+                stored[at] = static_cast<unsigned char>(row.stored >> (8 * b));
+                if (row.expected != kNewFile)
+                    expected[at] = static_cast<unsigned char>(row.expected >> (8 * b));
+                covered[at - 4] = true;
+            }
+        check(row.field, stored, expected);
+    }
+
+    // The record folder: a text that does not end within its field, or holds a control
+    // character, is the new file's folder.
+    Bytes stored = newFile;
+    std::fill(stored.begin() + 4 + 373, stored.begin() + 4 + 633, 'a');
+    check("recordFolder without its zero", stored, newFile);
+    stored = newFile;
+    const char tabbed[] = "D:\\a\tb";
+    std::copy(std::begin(tabbed), std::end(tabbed), stored.begin() + 4 + 373);
+    check("recordFolder with a tab", stored, newFile);
+    for (std::size_t i = 373; i < 633; ++i)
+        covered[i] = true;
+
+    for (std::size_t i = 0; i < covered.size(); ++i)
+        EXPECT_TRUE(covered[i]) << "no row for record offset " << i;
 }
 
 TEST_F(ConfigFileTest, SaveWritesTheLeadingWordAndTheRecordAtTheirOffsets) {
@@ -170,9 +338,13 @@ TEST_F(ConfigFileTest, SaveWritesTheLeadingWordAndTheRecordAtTheirOffsets) {
     EXPECT_EQ(f, 1.5f);
     EXPECT_EQ(U32At(file, 661), 7u);
 
+    // Read back, the two values no control can take are the defaults; the rest as written.
     CConfigFile again(folder_);
     ASSERT_TRUE(again.Load());
-    EXPECT_EQ(std::memcmp(&again.Record(), &r, sizeof r), 0);
+    VedAruConfig usable = r;
+    usable.plcPort = kDefaultPlcPort;
+    usable.positionFormat = 0;
+    EXPECT_EQ(std::memcmp(&again.Record(), &usable, sizeof usable), 0);
 }
 
 TEST_F(ConfigFileTest, OpenModes) {

@@ -49,7 +49,7 @@ TEST(UsableValues, InsideTheRangeTheStoredValueOutsideItTheDefault) {
         {"health", usable::HealthCheckSeconds, 1, 1},
         {"health", usable::HealthCheckSeconds, 999, 999},
         {"health", usable::HealthCheckSeconds, 1000, 10},
-        {"health", usable::HealthCheckSeconds, 0, 10},
+        {"health", usable::HealthCheckSeconds, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.usable(c.stored), c.expected) << c.what << " " << c.stored;
