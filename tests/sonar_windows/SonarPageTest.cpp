@@ -132,8 +132,10 @@ TEST_F(SonarPages, StartFromTheSettingsWithPingEnabled) {
         {Which::SubBottom, 0, 0, 0, "1", "0%", "0", 0},
         {Which::SubBottom, 11, 37, 100.0f, "2048", "37%", "100", 0},
         {Which::SubBottom, 4, 5, 0.5f, "16", "5%", "0.5", 0},
-        // A damaged file cannot take the indices past the tables.
-        {Which::HighFrequency, 9, -3, 0, "400", "0%", nullptr, 2},
+        // Indices a damaged file holds past the tables count as those of a new file.
+        {Which::HighFrequency, 9, -3, 0, "25", "0%", nullptr, 2},
+        {Which::LowFrequency, 7, 101, 0, "25", "0%", nullptr, 1},
+        {Which::SubBottom, 12, -1, 0, "1", "0%", "0", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(Name(c.which)) + " " + c.value);
