@@ -2,7 +2,9 @@
 // CXtfReader over arbitrary bytes read to the end, as the console plays a file. Input: an options
 // byte (bit 0: put a valid 1024-byte file header in front, its bytes per sample from bits 4-6 and
 // its samples per channel from the next byte; bit 1: read through a real file descriptor instead
-// of memory), then the file's bytes.
+// of memory; bit 2: index the pings first and play from the middle one), then the file's bytes.
+// The widths a header can state (0 to 7) against the pings' own, byte counts too large and the
+// index all meet damage this way.
 
 #include "playback/XtfReader.h"
 
@@ -43,6 +45,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (opened != (image.size() >= CXtfReader::kFileHeaderSize))
         __builtin_trap();
+    if (opened && (options & 4) != 0) {
+        // Every ping of the index starts past the one before; playing from one is reading on.
+        std::vector<XtfPingInfo> index;
+        XtfPingInfo info;
+        while (reader.NextPingInfo(info)) {
+            if (!index.empty() && info.offset <= index.back().offset)
+                __builtin_trap();
+            if (info.offset < CXtfReader::kFileHeaderSize || info.offset >= image.size())
+                __builtin_trap();
+            index.push_back(info);
+        }
+        if (ends != 0)
+            __builtin_trap(); // the index calls no notice
+        reader.Seek(index.empty() ? CXtfReader::kFileHeaderSize : index[index.size() / 2].offset);
+    }
     if (opened) {
         // Every call consumes at least one byte or ends the file: more calls than bytes is a loop.
         std::size_t calls = 0;

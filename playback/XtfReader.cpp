@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
@@ -24,20 +26,29 @@ std::uint32_t Get32(const std::uint8_t* p) {
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-// floor(sqrt(v)) for every 16-bit value.
-const std::array<std::uint8_t, 65536>& SquareRootTable() {
-    static const std::array<std::uint8_t, 65536> table = [] {
-        std::array<std::uint8_t, 65536> t{};
-        std::uint32_t root = 0;
-        for (std::uint32_t v = 0; v < t.size(); ++v) {
-            while ((root + 1) * (root + 1) <= v)
-                ++root;
-            t[v] = static_cast<std::uint8_t>(std::min<std::uint32_t>(root, 255));
-        }
-        return t;
-    }();
-    return table;
+// UTC milliseconds of a ping header's date and time.
+std::int64_t PingTime(const std::uint8_t* h) {
+    using namespace std::chrono;
+    const year_month_day date{year{Get16(h + 14)}, month{h[16]}, day{h[17]}};
+    if (!date.ok())
+        return 0;
+    const auto ms = sys_days{date}.time_since_epoch() + hours{h[18]} + minutes{h[19]} + seconds{h[20]} +
+                    milliseconds{10 * h[21]};
+    return duration_cast<milliseconds>(ms).count();
 }
+
+float GetF32(const std::uint8_t* p) {
+    const std::uint32_t bits = Get32(p);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// Samples looked at for the scale, at most: enough for a steady percentile, little memory.
+constexpr std::size_t kScaleValues = 2'000'000;
+// The level of the square-root rule when a file shows no wide samples early: 255 * sqrt(v / 65025)
+// is floor(sqrt(v)), the plain square root of a full-range 16-bit survey.
+constexpr std::uint32_t kFullScale = 65'025;
 
 } // namespace
 
@@ -95,7 +106,53 @@ bool CXtfReader::Begin() {
     lineLength_ = static_cast<std::uint32_t>(2 * side);
     position_ = kFileHeaderSize;
     open_ = true;
+    FindScale();
     return true;
+}
+
+void CXtfReader::FindScale() {
+    std::vector<std::uint32_t> values;
+    for (std::uint32_t pings = 0; pings < kScalePings && values.size() < kScaleValues;) {
+        const Step step = NextPacket();
+        if (step == Step::End)
+            break;
+        if (step != Step::Ping)
+            continue;
+        ++pings;
+        const std::uint16_t w = layout_.width;
+        if (w < 2 || w > kMaxSampleWidth)
+            continue;
+        for (int c = 0; c < 2; ++c) {
+            const std::size_t n = std::min<std::size_t>(layout_.counts[c], kScaleValues - values.size());
+            const std::uint8_t* samples = View(layout_.sampleAt[c], n * w);
+            if (samples == nullptr)
+                break;
+            for (std::size_t i = 0; i < n; ++i)
+                values.push_back(Value(samples + i * w, w));
+        }
+    }
+    std::uint32_t reference = kFullScale;
+    if (!values.empty()) {
+        const auto at = values.begin() + static_cast<std::ptrdiff_t>(kScalePercentile *
+                                                                     static_cast<double>(values.size() - 1));
+        std::nth_element(values.begin(), at, values.end());
+        reference = std::max<std::uint32_t>(*at, 1);
+    }
+    scaleReference_ = reference;
+    // The table covers 4 x the reference and more: everything above it is 255 anyway.
+    scaleShift_ = static_cast<unsigned>(std::max(0, static_cast<int>(std::bit_width(reference)) - 14));
+    scale_.resize(65'536);
+    for (std::uint32_t i = 0; i < scale_.size(); ++i) {
+        const double v = static_cast<double>(static_cast<std::uint64_t>(i) << scaleShift_);
+        scale_[i] = static_cast<std::uint8_t>(std::min(255.0, std::floor(255.0 * std::sqrt(v / reference))));
+    }
+    // Playing starts at the first packet, with nothing counted yet.
+    position_ = kFileHeaderSize;
+    resyncs_ = 0;
+    widthMismatches_ = 0;
+    endedAtDamage_ = false;
+    last_ = {};
+    lastRange_ = 0;
 }
 
 void CXtfReader::Close() {
@@ -196,21 +253,150 @@ const std::uint8_t* CXtfReader::End() {
     return nullptr;
 }
 
-void CXtfReader::PlaceSide(int side, const std::uint8_t* samples, std::uint32_t n, std::uint32_t width) {
-    std::uint8_t* line = line_.get();
-    const std::uint16_t w = bytesPerSample_ == 0 ? 1 : bytesPerSample_;
-    // Port: sample i (range order) at width - 1 - i; starboard: sample i at width + i.
-    std::uint8_t* out = side == 0 ? line + width - 1 : line + width;
-    const std::ptrdiff_t step = side == 0 ? -1 : 1;
+std::uint32_t CXtfReader::Value(const std::uint8_t* sample, std::uint16_t w) const {
+    switch (w) {
+    case 1:
+        return sample[0];
+    case 2:
+        return Get16(sample);
+    case 3:
+        return static_cast<std::uint32_t>(sample[0] | (sample[1] << 8) | (sample[2] << 16));
+    default:
+        return Get32(sample);
+    }
+}
+
+void CXtfReader::PlaceSide(int side, const std::uint8_t* samples, std::uint32_t n, std::uint32_t width,
+                           std::uint16_t w) {
+    // File order on both sides; a short port side keeps its nadir (its last sample) at the middle.
+    std::uint8_t* out = side == 0 ? line_.get() + (width - n) : line_.get() + width;
     if (w == 1) {
-        for (std::uint32_t i = 0; i < n; ++i, out += step)
-            *out = samples[i];
+        std::memcpy(out, samples, n);
         return;
     }
-    const auto& root = SquareRootTable();
-    const std::uint8_t* top = samples + (w - 2); // the most significant two bytes
-    for (std::uint32_t i = 0; i < n; ++i, out += step, top += w)
-        *out = root[Get16(top)];
+    const std::uint8_t* table = scale_.data();
+    if (w == 2 && scaleShift_ == 0) {
+        for (std::uint32_t i = 0; i < n; ++i)
+            out[i] = table[Get16(samples + 2 * i)];
+        return;
+    }
+    for (std::uint32_t i = 0; i < n; ++i)
+        out[i] = table[std::min<std::uint32_t>(Value(samples + i * w, w) >> scaleShift_, 65'535)];
+}
+
+CXtfReader::Layout CXtfReader::Walk(std::uint64_t start, std::uint64_t next, std::uint16_t width) {
+    Layout layout;
+    layout.width = width;
+    std::uint64_t at = start + kPingHeaderSize;
+    for (int c = 0; c < 2; ++c) {
+        if (at + kChannelHeaderSize > next) {
+            // The packet holds fewer channels: a single-channel ping keeps its one side.
+            if (c == 1 && at == next) {
+                layout.single = true;
+                break;
+            }
+            return layout;
+        }
+        const std::uint8_t* channel = View(at, kChannelHeaderSize);
+        if (channel == nullptr)
+            return layout;
+        const std::uint32_t n = Get32(channel + 42);
+        at += kChannelHeaderSize;
+        const std::uint64_t size = static_cast<std::uint64_t>(n) * width;
+        if (size > next - at)
+            return layout; // samples reaching past the packet
+        layout.sampleAt[c] = at;
+        layout.counts[c] = n;
+        at += size;
+    }
+    layout.fits = true;
+    layout.leftover = next - at;
+    // Read at the wrong width, the second channel header is looked for in the middle of samples:
+    // what is found there rarely gives the first channel's count and fills the packet.
+    layout.consistent = layout.leftover < kPadding && (layout.single || layout.counts[1] == layout.counts[0]);
+    return layout;
+}
+
+CXtfReader::Step CXtfReader::NextPacket() {
+    const std::uint64_t start = position_;
+    const std::uint8_t* header = View(start, kPacketHeaderSize);
+    if (header == nullptr) {
+        // Nothing more, or a few bytes too short for a packet: the end either way.
+        position_ = fileSize_;
+        return Step::End;
+    }
+    const std::uint8_t type = header[2];
+    const std::uint32_t bytes = Get32(header + 10);
+    const bool sonar = type == 0;
+    const std::size_t least = sonar ? kPingHeaderSize : kPacketHeaderSize;
+    if (Get16(header) != kMagic || bytes < least || bytes > fileSize_ - start)
+        return Resync(start) ? Step::Damage : Step::End;
+    const std::uint64_t next = start + bytes;
+    if (!sonar) {
+        position_ = next;
+        return Step::Other;
+    }
+    const std::uint8_t* ping = View(start, kPingHeaderSize);
+    if (ping == nullptr)
+        return Resync(start) ? Step::Damage : Step::End;
+    XtfPingInfo info{.offset = start, .timeMs = PingTime(ping), .pingNumber = Get32(ping + 28)};
+
+    // The header's width, unless the packet plainly holds another.
+    const std::uint16_t headerWidth = bytesPerSample_ == 0 ? 1 : bytesPerSample_;
+    Layout layout = Walk(start, next, headerWidth);
+    if (!layout.consistent) {
+        for (std::uint16_t w : {std::uint16_t{1}, std::uint16_t{2}, std::uint16_t{4}}) {
+            if (w == headerWidth)
+                continue;
+            const Layout other = Walk(start, next, w);
+            if (other.consistent) {
+                layout = other;
+                ++widthMismatches_;
+                break;
+            }
+        }
+    }
+    if (!layout.fits)
+        return Resync(start) ? Step::Damage : Step::End;
+
+    const std::uint8_t* firstChannel = View(start + kPingHeaderSize, kChannelHeaderSize);
+    lastRange_ =
+        firstChannel != nullptr && layout.counts[0] + layout.counts[1] > 0 ? GetF32(firstChannel + 4) : 0;
+    layout_ = layout;
+    last_ = info;
+    position_ = next;
+    if (next + kPacketHeaderSize <= fileSize_ && !PlausibleHeader(next)) {
+        // A byte count a little too large: the next packet may start right after the samples.
+        const std::uint64_t end = next - layout.leftover;
+        for (std::uint64_t at = end; at < next; ++at)
+            if (PlausibleHeader(at)) {
+                ++resyncs_;
+                position_ = at;
+                break;
+            }
+    }
+    return Step::Ping;
+}
+
+bool CXtfReader::NextPingInfo(XtfPingInfo& info) {
+    if (!open_)
+        return false;
+    for (;;) {
+        const Step step = NextPacket();
+        if (step == Step::End)
+            return false;
+        if (step == Step::Ping) {
+            info = last_;
+            return true;
+        }
+    }
+}
+
+void CXtfReader::Seek(std::uint64_t offset) {
+    if (!open_)
+        return;
+    position_ = std::clamp<std::uint64_t>(offset, kFileHeaderSize, fileSize_);
+    endedAtDamage_ = false;
 }
 
 const std::uint8_t* CXtfReader::ReadNextPing() {
@@ -218,71 +404,28 @@ const std::uint8_t* CXtfReader::ReadNextPing() {
         return nullptr;
     if (line_ == nullptr)
         line_ = std::make_unique_for_overwrite<std::uint8_t[]>(kLineCapacity);
-    const std::uint64_t start = position_;
-    const std::uint8_t* header = View(start, kPacketHeaderSize);
-    if (header == nullptr) {
-        // Nothing more, or a few bytes too short for a packet: the end either way.
-        position_ = fileSize_;
+    const Step step = NextPacket();
+    if (step == Step::End)
         return End();
-    }
-    const std::uint8_t type = header[2];
-    const std::uint32_t bytes = Get32(header + 10);
-    const bool sonar = type == 0;
-    const std::size_t least = sonar ? kPingHeaderSize : kPacketHeaderSize;
-    if (Get16(header) != kMagic || bytes < least || bytes > fileSize_ - start) {
-        if (!Resync(start))
-            return End();
+    if (step != Step::Ping)
         return nullptr;
-    }
-    const std::uint64_t next = start + bytes;
-    if (!sonar) {
-        position_ = next;
-        return nullptr;
-    }
-
-    // Sonar ping: the ping header, then two channels of header and samples inside the packet.
-    const std::uint16_t w = bytesPerSample_ == 0 ? 1 : bytesPerSample_;
-    std::uint64_t at = start + kPingHeaderSize;
-    std::uint64_t sampleAt[2] = {0, 0};
-    std::uint32_t counts[2] = {0, 0};
-    for (int c = 0; c < 2; ++c) {
-        const std::uint8_t* channel = View(at, kChannelHeaderSize);
-        if (channel == nullptr || at + kChannelHeaderSize > next) {
-            // The packet holds fewer channels: a single-channel ping keeps its one side.
-            if (c == 1 && at == next)
-                break;
-            if (!Resync(start))
-                return End();
-            return nullptr;
-        }
-        const std::uint32_t n = Get32(channel + 42);
-        at += kChannelHeaderSize;
-        const std::uint64_t size = static_cast<std::uint64_t>(n) * w;
-        if (size > next - at) {
-            // Samples reaching past the packet: the count or the packet is damaged.
-            if (!Resync(start))
-                return End();
-            return nullptr;
-        }
-        sampleAt[c] = at;
-        counts[c] = n;
-        at += size;
-    }
-    position_ = next;
-    const std::uint64_t width = std::max<std::uint64_t>({headerSamples_, counts[0], counts[1]});
+    const Layout& layout = layout_;
+    pingWidth_ = layout.width;
+    const std::uint64_t width = std::max<std::uint64_t>({headerSamples_, layout.counts[0], layout.counts[1]});
     if (width == 0)
         return nullptr; // a ping without samples has nothing to show
-    if (2 * width > kLineCapacity || w > kMaxSampleWidth)
+    if (2 * width > kLineCapacity || layout.width > kMaxSampleWidth)
         return nullptr; // does not fit the line: skipped
     const auto side = static_cast<std::uint32_t>(width);
     std::memset(line_.get(), 0, 2 * width);
     for (int c = 0; c < 2; ++c) {
-        if (counts[c] == 0)
+        if (layout.counts[c] == 0)
             continue;
-        const std::uint8_t* samples = View(sampleAt[c], static_cast<std::size_t>(counts[c]) * w);
+        const std::uint8_t* samples =
+            View(layout.sampleAt[c], static_cast<std::size_t>(layout.counts[c]) * layout.width);
         if (samples == nullptr)
             return End(); // a read error: the file ends here
-        PlaceSide(c, samples, counts[c], side);
+        PlaceSide(c, samples, layout.counts[c], side, layout.width);
     }
     lineLength_ = 2 * side;
     return line_.get();

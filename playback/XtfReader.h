@@ -12,26 +12,47 @@
 //   channel and the two channels' own sample counts in that ping, so a header that stores 0 (as
 //   many programs do) or a count other than the pings' never gives a zero-length or short line.
 //   Positions a channel does not fill are 0.
-// - Layout: XTF stores both channels in time order, nearest range first. The port channel is
-//   laid out reversed, its far range at the left edge, and the starboard channel as it stands
-//   from the middle to the right edge, so that the picture reads across like the live one.
-// - Sample width: every sample is read at the file header's bytes per sample (0 counts as 1).
-//   8-bit samples are used as they are. Wider samples are mapped to 8 bits by a square root of
-//   their top 16 bits (out = floor(sqrt(v)), 0..65535 to 0..255): the compression keeps the weak
-//   seabed returns of a 16-bit survey apart while strong targets still stand out, with contrast
-//   close to an 8-bit file's.
+// - Layout: recordings store the port channel far range first (its nadir and water column at the
+//   end of the array) and the starboard channel near range first. Both are laid out in file
+//   order, port then starboard, so the line reads across like the live one: port's far range at
+//   the left edge, the water column in the middle. A side shorter than the line's half keeps its
+//   nadir against the middle.
+// - Sample width: every ping is read at the file header's bytes per sample (0 counts as 1), unless
+//   its packet contradicts it. Read at the right width, the channels fill the packet up to its
+//   padding (less than 64 bytes left) and the second channel header declares as many samples as
+//   the first; read at a wrong one, the second header is looked for among the samples. When the
+//   header's width does not hold up that way and another width of 1, 2 or 4 bytes does, the ping
+//   is read at that width (WidthMismatches() counts them); when none does, at the header's.
+// - Scale: 8-bit samples are used as they are. Wider samples are mapped to 8 bits by a square
+//   root against the file's own level, out = floor(255 * sqrt(v / P)) clipped to 255, where P is
+//   the 99.5th percentile of the samples of the file's first 300 pings (found on Open, fixed for
+//   the file so nothing jumps while playing): the seabed sits mid-grey and targets stand out
+//   whether a survey spreads over the 16-bit range or stays far below it.
 // - Damage: a packet whose magic is not 0xFACE, whose byte count is smaller than its header or
 //   reaches past the end of the file, or whose channel samples reach past the packet, is not
 //   trusted. The reader searches forward from the byte after that packet's start for the next
 //   magic that begins a plausible packet header and goes on from there (Resyncs() counts these);
-//   when none follows, the file has ended. Reading only ever moves forward, never past a buffer.
+//   when none follows, the file has ended. A ping whose byte count points past the start of the
+//   next packet (a count a little too large) is read, and the next packet is looked for from the
+//   end of its samples before anything further. Reading only ever moves forward, never past a
+//   buffer.
 // - End of the file: the end notice is called, again on every further call, until Reopen.
+// - Seeking: Seek(offset) goes on at a packet start found earlier (Index() walks the file without
+//   making lines and gives every ping's start, time and number).
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
+
+// One ping as found in the file: where its packet starts, its time and number.
+struct XtfPingInfo {
+    std::uint64_t offset = 0;
+    std::int64_t timeMs = 0; // UTC milliseconds since 1970 from the ping header
+    std::uint32_t pingNumber = 0;
+};
 
 class CXtfReader {
 public:
@@ -41,6 +62,9 @@ public:
     static constexpr std::size_t kChannelHeaderSize = 64;
     static constexpr std::size_t kLineCapacity = 500'000;
     static constexpr std::uint16_t kMagic = 0xFACE;
+    static constexpr std::size_t kPadding = 64;
+    static constexpr std::uint32_t kScalePings = 300;
+    static constexpr double kScalePercentile = 0.995;
 
     CXtfReader() = default;
     ~CXtfReader();
@@ -69,6 +93,24 @@ public:
     // until the next ReadNextPing, ReleaseBuffers, Reopen or Close.
     const std::uint8_t* ReadNextPing();
 
+    // Reads the next ping's facts without making its line: true with info filled for a ping that
+    // checks out, false at the end of the data (no notice is called). Other packets and damage
+    // are stepped over as ReadNextPing does.
+    bool NextPingInfo(XtfPingInfo& info);
+    // Goes on at offset, the start of a packet (from NextPingInfo); the end is forgotten.
+    void Seek(std::uint64_t offset);
+
+    // The facts of the last ping ReadNextPing or NextPingInfo returned.
+    const XtfPingInfo& LastPing() const { return last_; }
+    // The slant range of the last ping's channels, metres (0 when the file stores none).
+    float LastSlantRange() const { return lastRange_; }
+    // The level P that the square-root scale maps to 255 (see above); 0 for an 8-bit file.
+    std::uint32_t ScaleReference() const { return scaleReference_; }
+    // Pings read at a width other than the file header's, since Open.
+    std::uint64_t WidthMismatches() const { return widthMismatches_; }
+    // The width the last ping was read at.
+    std::uint16_t PingBytesPerSample() const { return pingWidth_; }
+
     std::uint16_t BytesPerSample() const { return bytesPerSample_; }
     std::uint32_t HeaderSamplesPerChannel() const { return headerSamples_; }
     std::uint64_t Position() const { return position_; }
@@ -79,14 +121,33 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    // Where a ping's channels lie, at one sample width.
+    struct Layout {
+        bool fits = false;
+        bool single = false;        // one channel only
+        bool consistent = false;    // fits, at most the padding left over, both channels alike
+        std::uint64_t leftover = 0; // bytes of the packet after the last channel's samples
+        std::uint64_t sampleAt[2] = {0, 0};
+        std::uint32_t counts[2] = {0, 0};
+        std::uint16_t width = 1;
+    };
+    enum class Step { Ping, Other, Damage, End };
+
     bool Begin();
+    Layout Walk(std::uint64_t start, std::uint64_t next, std::uint16_t width);
+    // One packet: Ping with layout_ and last_ set, Other (position moved past it), Damage (a
+    // resync found another packet) or End.
+    Step NextPacket();
+    void FindScale();
     // count bytes at offset, or nullptr when the file has fewer. Valid until the next call.
     const std::uint8_t* View(std::uint64_t offset, std::size_t count);
     bool PlausibleHeader(std::uint64_t offset);
     // Steps over damage at packetStart: true when a packet follows.
     bool Resync(std::uint64_t packetStart);
     const std::uint8_t* End();
-    void PlaceSide(int side, const std::uint8_t* samples, std::uint32_t n, std::uint32_t width);
+    void PlaceSide(int side, const std::uint8_t* samples, std::uint32_t n, std::uint32_t width,
+                   std::uint16_t w);
+    std::uint32_t Value(const std::uint8_t* sample, std::uint16_t w) const;
 
     int fd_ = -1;
     const std::uint8_t* memory_ = nullptr;
@@ -108,4 +169,12 @@ private:
     std::uint32_t headerSamples_ = 0;
     std::uint64_t resyncs_ = 0;
     bool endedAtDamage_ = false;
+    Layout layout_;
+    XtfPingInfo last_;
+    float lastRange_ = 0;
+    std::uint16_t pingWidth_ = 1;
+    std::uint64_t widthMismatches_ = 0;
+    std::uint32_t scaleReference_ = 0;
+    unsigned scaleShift_ = 0;
+    std::vector<std::uint8_t> scale_; // 65,536 entries for v >> scaleShift_
 };

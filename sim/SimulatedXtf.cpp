@@ -19,8 +19,8 @@ namespace {
 // The mean raw sample the live stream's gain ranging aims at.
 constexpr double kTargetLevel = 1600;
 
-std::uint16_t Sample(double raw, std::uint16_t bytesPerSample) {
-    const double value = bytesPerSample == 1 ? raw / 16 : raw * 8;
+std::uint16_t Sample(double raw, std::uint16_t bytesPerSample, double gain) {
+    const double value = bytesPerSample == 1 ? raw / 16 : raw * gain;
     const double top = bytesPerSample == 1 ? 255 : 65535;
     return static_cast<std::uint16_t>(std::clamp(value, 0.0, top));
 }
@@ -28,8 +28,8 @@ std::uint16_t Sample(double raw, std::uint16_t bytesPerSample) {
 } // namespace
 
 bool WriteSimulatedXtf(const SimulatedXtfOptions& o, std::string* why) {
-    if (o.bytesPerSample != 1 && o.bytesPerSample != 2) {
-        *why = "bytes per sample must be 1 or 2";
+    if (o.bytesPerSample != 1 && o.bytesPerSample != 2 && o.bytesPerSample != 4) {
+        *why = "bytes per sample must be 1, 2 or 4";
         return false;
     }
     if (o.pingRate <= 0) {
@@ -81,8 +81,8 @@ bool WriteSimulatedXtf(const SimulatedXtfOptions& o, std::string* why) {
         for (std::uint32_t k = 0; k < n; ++k) {
             const double a = scale * Get<std::uint16_t>(payload.data(), sidescan::kSamples + 2 * k);
             const double b = scale * Get<std::uint16_t>(payload.data(), second + sidescan::kSamples + 2 * k);
-            port[k] = Sample(a, o.bytesPerSample);
-            starboard[k] = Sample(b, o.bytesPerSample);
+            port[k] = Sample(a, o.bytesPerSample, o.gain);
+            starboard[k] = Sample(b, o.bytesPerSample, o.gain);
         }
         const std::time_t when = start + static_cast<std::time_t>(t);
         std::tm utc{};

@@ -6,8 +6,9 @@
 // Samples: the live stream's raw 16-bit samples are brought to a steady level (the level its gain
 // ranging aims at, mid-grey around 1,600, from each ping's expected echo level, so the ranging's
 // steps do not show), then become, in an 8-bit file, level / 16 clipped to 255 (the bits the
-// console keeps of a live line), and in a 16-bit file level x 8 clipped to 65,535, which spreads
-// them over the 16-bit range as a recording program would.
+// console keeps of a live line), and in a 16- or 32-bit file level x gain (8 unless chosen)
+// clipped to 65,535: 8 spreads them over the 16-bit range as a recording program would, a smaller
+// gain makes a quiet survey like the ones whose samples never reach half of the range.
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,8 @@ namespace vesksim {
 struct SimulatedXtfOptions {
     std::string path;
     std::uint32_t pings = 2000;
-    std::uint16_t bytesPerSample = 1; // 1 or 2
+    std::uint16_t bytesPerSample = 1; // 1, 2 or 4
+    double gain = 8;                  // wide samples: the level times this
     std::uint32_t samples = 0;        // per side; 0: by range
     double range = 60;                // metres
     double pingRate = 10;             // pings per second

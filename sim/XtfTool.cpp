@@ -1,8 +1,8 @@
 // vesk-sim-xtf: writes the simulator's high-frequency side-scan survey as an XTF file, for
 // playing back in the console.
 //
-//     vesk-sim-xtf --out /tmp/survey.xtf [--pings 2000] [--bits 8|16] [--range 60] [--samples N]
-//                  [--rate 10] [--seed 1] [--no-header-counts] [--targets-out FILE]
+//     vesk-sim-xtf --out /tmp/survey.xtf [--pings 2000] [--bits 8|16|32] [--gain 8] [--range 60]
+//                  [--samples N] [--rate 10] [--seed 1] [--no-header-counts] [--targets-out FILE]
 
 #include "sim/SimulatedXtf.h"
 
@@ -14,11 +14,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vesk-sim-xtf --out FILE [--pings N] [--bits 8|16] [--range METRES] [--samples N]\n"
-    "                    [--rate PINGS_PER_SECOND] [--seed N] [--no-header-counts]\n"
+    "usage: vesk-sim-xtf --out FILE [--pings N] [--bits 8|16|32] [--gain G] [--range METRES]\n"
+    "                    [--samples N] [--rate PINGS_PER_SECOND] [--seed N] [--no-header-counts]\n"
     "                    [--targets-out FILE]\n"
     "Writes the simulator's high-frequency side-scan survey as an XTF file; --targets-out lists\n"
-    "the targets it passes (CSV: id, kind, latitude, longitude, height, length, width).\n";
+    "the targets it passes (CSV: id, kind, latitude, longitude, height, length, width). --gain\n"
+    "(default 8) multiplies the seabed level of 16- and 32-bit samples: 2 writes a quiet survey.\n";
 
 bool Number(const char* text, double& out) {
     char* end = nullptr;
@@ -61,7 +62,9 @@ int main(int argc, char** argv) {
         if (arg == "--pings")
             options.pings = static_cast<std::uint32_t>(number);
         else if (arg == "--bits")
-            options.bytesPerSample = number == 16 ? 2 : (number == 8 ? 1 : 0);
+            options.bytesPerSample = number == 32 ? 4 : (number == 16 ? 2 : (number == 8 ? 1 : 0));
+        else if (arg == "--gain")
+            options.gain = number;
         else if (arg == "--range")
             options.range = number;
         else if (arg == "--samples")

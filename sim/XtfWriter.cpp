@@ -181,14 +181,14 @@ void CXtfWriter::WritePing(const XtfPing& p, std::span<const std::uint16_t> port
                                            : static_cast<std::uint32_t>(samples.size());
         Put32(declared); // 42 NumSamples
         PadTo(channel, xtf::kChannelHeaderSize);
-        if (bytesPerSample_ >= 2) {
-            for (std::uint16_t v : samples) {
+        // Recordings store port far range first, starboard near range first.
+        for (std::size_t k = 0; k < samples.size(); ++k) {
+            const std::uint16_t v = samples[c == 0 ? samples.size() - 1 - k : k];
+            if (bytesPerSample_ >= 4)
+                Put32(v);
+            else if (bytesPerSample_ == 2)
                 Put16(v);
-                for (std::uint16_t extra = 2; extra < bytesPerSample_; ++extra)
-                    Put8(0);
-            }
-        } else {
-            for (std::uint16_t v : samples)
+            else
                 Put8(static_cast<std::uint8_t>(std::min<std::uint16_t>(v, 255)));
         }
     }

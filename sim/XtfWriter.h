@@ -6,7 +6,10 @@
 // the magic number 0xFACE and is padded to a multiple of 64 bytes, as recording programs do.
 //
 // Samples are given as 16-bit values in time order (nearest range first) for each channel and
-// written at the file's bytes per sample: 1 (values clipped to 255) or 2.
+// written at the file's bytes per sample: 1 (values clipped to 255), 2, or 4 (the value as a
+// 32-bit integer). As recordings do, the port channel is stored far range first (reversed) and the
+// starboard channel near range first, so the file reads across from port's far edge to
+// starboard's in file order.
 //
 // The writer can also make the damaged files a reader must survive: a wrong byte count or magic
 // in a packet, channel sample counts that disagree with the file header, junk, a cut-off end.

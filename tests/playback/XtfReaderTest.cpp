@@ -2,8 +2,13 @@
 
 #include "XtfFixture.h"
 
+#include "sim/SimulatedXtf.h"
+
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace playback_test;
 using vesksim::CXtfWriter;
@@ -94,21 +99,37 @@ TEST_F(XtfReaderTest, OpenRefusesAnEmptyPathAMissingFileAndAFileShorterThanItsHe
     EXPECT_EQ(reader.ReadNextPing(), nullptr);
 }
 
-// Sixteen-bit samples: each read whole and mapped through floor(sqrt(v)).
-TEST_F(XtfReaderTest, SixteenBitSamplesAreReadAtTheirWidthAndCompressedBySquareRoot) {
-    const Samples starboard{0, 1, 4, 99, 100, 10'000, 40'000, 65'535};
-    const Samples port{300, 256, 255, 2, 1, 0, 0, 0};
-    CXtfWriter xtf;
-    xtf.WriteFileHeader({.bytesPerSample = 2, .samplesPerChannel = 8});
-    xtf.WritePing({}, port, starboard);
-    OpenBytes(xtf.Bytes());
-    ASSERT_TRUE(Next());
-    ASSERT_EQ(reader_.LineLength(), 16u);
-    for (std::size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(line_[8 + i], static_cast<std::uint8_t>(std::floor(std::sqrt(double(starboard[i])))))
-            << "starboard " << i;
-        EXPECT_EQ(line_[7 - i], static_cast<std::uint8_t>(std::floor(std::sqrt(double(port[i])))))
-            << "port " << i;
+// Wide samples are mapped by floor(255 * sqrt(v / P)), P the 99.5th percentile of the file's
+// first 300 pings: here all their samples are 4,000 but two of 60,000, so P is 4,000, and the
+// pings after them change nothing.
+TEST_F(XtfReaderTest, WideSamplesAreScaledByASquareRootAgainstTheFilesOwnLevel) {
+    for (std::uint16_t width : {2, 4}) {
+        SCOPED_TRACE(width);
+        CXtfWriter xtf;
+        xtf.WriteFileHeader({.bytesPerSample = width, .samplesPerChannel = 100});
+        Samples port(100, 4000), starboard(100, 4000);
+        starboard[0] = 60'000;
+        starboard[1] = 60'000;
+        xtf.WritePing({}, port, starboard);
+        for (int i = 2; i <= 300; ++i)
+            xtf.WritePing({}, port, Samples(100, 4000));
+        // A later ping of other levels: 0, a quarter and a ninth of P, P, and above it.
+        const Samples probe{0, 1000, 444, 4000, 30'000};
+        xtf.WritePing({}, probe, probe);
+        OpenBytes(xtf.Bytes());
+        EXPECT_EQ(reader_.ScaleReference(), 4000u);
+        ASSERT_TRUE(Next());
+        EXPECT_EQ(line_[100], 255);
+        EXPECT_EQ(line_[102], 255); // P itself
+        for (int i = 2; i <= 301; ++i)
+            ASSERT_TRUE(Next());
+        // sqrt(1/4) = 0.5, sqrt(444/4000) = 0.333...: 127 and 84. Port stored far range first
+        // ends at the middle with its nearest sample.
+        const std::vector<std::uint8_t> line = Line();
+        ASSERT_EQ(line.size(), 200u);
+        EXPECT_EQ(std::vector<std::uint8_t>(line.begin() + 95, line.begin() + 105),
+                  (std::vector<std::uint8_t>{255, 255, 84, 127, 0, 0, 127, 84, 255, 255}));
+        EXPECT_EQ(line[94], 0);
     }
 }
 
@@ -172,29 +193,42 @@ TEST_F(XtfReaderTest, APingEndingAtItsLastSampleAndAOneChannelPingAreRead) {
     EXPECT_EQ(reader_.Resyncs(), 0u);
 }
 
-// 32-bit samples: the two most significant bytes carry the echo; the low two are left out.
-TEST_F(XtfReaderTest, ThirtyTwoBitSamplesAreReadFromTheirHighBytes) {
-    const Samples values{0, 100, 10'000, 65'535};
-    CXtfWriter xtf;
-    xtf.WriteFileHeader({.bytesPerSample = 4, .samplesPerChannel = 4});
-    xtf.WritePing({}, values, values);
-    std::vector<std::uint8_t> bytes = xtf.Bytes();
-    // The writer puts each value in the low bytes; move it to the high bytes under low-byte junk.
-    for (std::size_t channel : {1024u + 256u + 64u, 1024u + 256u + 64u + 16u + 64u})
-        for (std::size_t k = 0; k < 4; ++k) {
-            std::uint8_t* sample = bytes.data() + channel + 4 * k;
-            sample[2] = static_cast<std::uint8_t>(values[k]);
-            sample[3] = static_cast<std::uint8_t>(values[k] >> 8);
-            sample[0] = 0xAB;
-            sample[1] = 0xCD;
+// A survey written at 2 and at 4 bytes a sample (the same values) plays the same lines.
+TEST_F(XtfReaderTest, ThirtyTwoBitSamplesPlayAsTheSameSurveyAtSixteenBits) {
+    auto survey = [](std::uint16_t width) {
+        CXtfWriter xtf;
+        xtf.WriteFileHeader({.bytesPerSample = width, .samplesPerChannel = 64});
+        for (std::uint32_t p = 0; p < 20; ++p) {
+            Samples port(64), starboard(64);
+            for (std::uint32_t k = 0; k < 64; ++k) {
+                port[k] = static_cast<std::uint16_t>((p * 977 + k * 131) % 9000);
+                starboard[k] = static_cast<std::uint16_t>((p * 31 + k * 1013) % 65'000);
+            }
+            xtf.WritePing({}, port, starboard);
         }
-    OpenBytes(bytes);
-    ASSERT_TRUE(Next());
-    for (std::size_t k = 0; k < 4; ++k) {
-        const auto expected = static_cast<std::uint8_t>(std::floor(std::sqrt(double(values[k]))));
-        EXPECT_EQ(line_[4 + k], expected) << "starboard " << k;
-        EXPECT_EQ(line_[3 - k], expected) << "port " << k;
+        return xtf.Bytes();
+    };
+    const std::vector<std::uint8_t> sixteen = survey(2), thirtyTwo = survey(4);
+    CXtfReader a, b;
+    ASSERT_TRUE(a.OpenMemory(sixteen.data(), sixteen.size()));
+    ASSERT_TRUE(b.OpenMemory(thirtyTwo.data(), thirtyTwo.size()));
+    EXPECT_EQ(a.ScaleReference(), b.ScaleReference());
+    int lines = 0;
+    for (;;) {
+        const std::uint8_t* x = a.ReadNextPing();
+        const std::uint8_t* y = b.ReadNextPing();
+        ASSERT_EQ(x == nullptr, y == nullptr);
+        if (x == nullptr)
+            break;
+        ++lines;
+        ASSERT_EQ(a.LineLength(), b.LineLength());
+        EXPECT_EQ(std::vector<std::uint8_t>(x, x + a.LineLength()),
+                  std::vector<std::uint8_t>(y, y + b.LineLength()));
+        // Not all black or all white: the values reached the scale.
+        EXPECT_GT(*std::max_element(y, y + b.LineLength()), 100);
     }
+    EXPECT_EQ(lines, 20);
+    EXPECT_EQ(b.WidthMismatches(), 0u);
 }
 
 TEST_F(XtfReaderTest, APingWithoutAnySamplesGivesNoLineRatherThanAnEmptyOne) {
@@ -338,6 +372,142 @@ TEST_F(XtfReaderTest, ReadsTheSameFromMemoryAsFromAFile) {
         }
     }
     EXPECT_EQ(memoryEnds, 1);
+}
+
+// Recordings store port far range first: a target near port's far edge comes first in the port
+// array and is drawn at the left edge; both water columns (port's last samples, starboard's
+// first) meet in the middle.
+TEST_F(XtfReaderTest, PortIsStoredFarRangeFirstAndDrawnInFileOrder) {
+    CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 6});
+    // Range order, nearest first: water column 0, seabed 60, a target of 250 at port's far range.
+    xtf.WritePing({}, Samples{0, 0, 60, 60, 60, 250}, Samples{0, 0, 60, 60, 60, 60});
+    const std::vector<std::uint8_t>& bytes = xtf.Bytes();
+    const std::size_t portSamples = 1024 + 256 + 64;
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + portSamples, bytes.begin() + portSamples + 6),
+              (std::vector<std::uint8_t>{250, 60, 60, 60, 0, 0}));
+    const std::size_t starboardSamples = portSamples + 6 + 64;
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(bytes.begin() + starboardSamples, bytes.begin() + starboardSamples + 6),
+        (std::vector<std::uint8_t>{0, 0, 60, 60, 60, 60}));
+    OpenBytes(bytes);
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(Line(), (std::vector<std::uint8_t>{250, 60, 60, 60, 0, 0, 0, 0, 60, 60, 60, 60}));
+}
+
+// The file header's bytes per sample against what the pings hold: each ping is read at the width
+// its packet shows, and the mismatches are counted.
+TEST_F(XtfReaderTest, PingsAreReadAtTheWidthTheirPacketsShowWhenTheHeaderSaysOtherwise) {
+    struct Case {
+        std::uint16_t written, declared;
+    };
+    for (const Case c : {Case{2, 1}, Case{2, 0}, Case{1, 2}, Case{4, 2}, Case{2, 4}}) {
+        SCOPED_TRACE(std::to_string(c.written) + " bytes written, header " + std::to_string(c.declared));
+        CXtfWriter xtf;
+        xtf.WriteFileHeader({.bytesPerSample = c.written, .samplesPerChannel = 0});
+        for (std::uint32_t p = 1; p <= 3; ++p)
+            xtf.WritePing({}, Samples{7, 30, 200, static_cast<std::uint16_t>(p)},
+                          Samples{static_cast<std::uint16_t>(p), 100, 150, 250});
+        const std::vector<std::uint8_t> truthful = xtf.Bytes();
+        std::vector<std::uint8_t> lying = truthful;
+        for (std::size_t info : {256u + 6u, 256u + 128u + 6u})
+            lying[info] = static_cast<std::uint8_t>(c.declared);
+        CXtfReader right, wrong;
+        ASSERT_TRUE(right.OpenMemory(truthful.data(), truthful.size()));
+        ASSERT_TRUE(wrong.OpenMemory(lying.data(), lying.size()));
+        for (std::uint32_t p = 1; p <= 3; ++p) {
+            const std::uint8_t* expected = right.ReadNextPing();
+            const std::uint8_t* line = wrong.ReadNextPing();
+            ASSERT_NE(expected, nullptr);
+            ASSERT_NE(line, nullptr) << "ping " << p;
+            ASSERT_EQ(wrong.LineLength(), 8u);
+            EXPECT_EQ(std::vector<std::uint8_t>(line, line + 8),
+                      std::vector<std::uint8_t>(expected, expected + 8));
+            EXPECT_EQ(wrong.PingBytesPerSample(), c.written);
+        }
+        EXPECT_EQ(wrong.WidthMismatches(), 3u);
+        EXPECT_EQ(right.WidthMismatches(), 0u);
+    }
+}
+
+// A byte count too large by a little or by more than the padding: the next packet, starting
+// where the samples and their padding end, is still read.
+TEST_F(XtfReaderTest, AByteCountTooLargeDoesNotSwallowTheNextPacket) {
+    for (std::uint32_t over : {1u, 2u, 63u, 64u, 300u}) {
+        SCOPED_TRACE(over);
+        CXtfWriter xtf;
+        xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 4});
+        WriteNumberedPing(xtf, 1);
+        const std::size_t second = xtf.Bytes().size();
+        WriteNumberedPing(xtf, 2);
+        const std::size_t size = xtf.Bytes().size() - second;
+        WriteNumberedPing(xtf, 3);
+        xtf.WritePacket(vesksim::xtf::kNotes, std::vector<std::uint8_t>(400, 'n'));
+        WriteNumberedPing(xtf, 4);
+        std::vector<std::uint8_t> bytes = xtf.Bytes();
+        const std::uint32_t count = static_cast<std::uint32_t>(size) + over;
+        for (int i = 0; i < 4; ++i)
+            bytes[second + 10 + i] = static_cast<std::uint8_t>(count >> (8 * i));
+        ends_ = 0;
+        OpenBytes(bytes);
+        std::vector<int> lines;
+        for (int n : ReadAll())
+            if (n != 0)
+                lines.push_back(n);
+        EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(ends_, 1);
+    }
+}
+
+// The simulator's 16-bit survey, spread over the range and a quiet one far below half of it,
+// both reach the top of the 8-bit range: the played lines' 99th percentile at 200 or more, the
+// seabed (the median) in the middle greys.
+TEST_F(XtfReaderTest, SixteenBitSurveysOfDifferentLevelsPlayBright) {
+    struct Level {
+        double gain;
+        bool belowHalf;
+    };
+    for (const Level level : {Level{8, false}, Level{2, true}}) {
+        SCOPED_TRACE(level.gain);
+        vesksim::SimulatedXtfOptions options;
+        options.path = files_.Folder() + "/survey.xtf";
+        options.pings = 120;
+        options.bytesPerSample = 2;
+        options.samples = 512;
+        options.gain = level.gain;
+        std::string why;
+        ASSERT_TRUE(vesksim::WriteSimulatedXtf(options, &why)) << why;
+        // Every ping packet: 256 + 2 x (64 + 1024) = 2432 bytes, a multiple of 64.
+        std::ifstream in(options.path, std::ios::binary);
+        const std::vector<char> file{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_EQ(file.size(), 1024u + 120u * 2432u);
+        std::uint16_t loudest = 0;
+        for (std::size_t p = 0; p < 120; ++p)
+            for (std::size_t c = 0; c < 2; ++c)
+                for (std::size_t k = 0; k < 512; ++k) {
+                    const std::size_t at = 1024 + p * 2432 + 256 + c * 1088 + 64 + 2 * k;
+                    loudest =
+                        std::max<std::uint16_t>(loudest, static_cast<std::uint8_t>(file[at]) |
+                                                             (static_cast<std::uint8_t>(file[at + 1]) << 8));
+                }
+        EXPECT_EQ(loudest < 32'768, level.belowHalf) << loudest;
+        CXtfReader reader;
+        ASSERT_TRUE(reader.Open(options.path));
+        std::vector<std::uint8_t> all;
+        while (const std::uint8_t* line = reader.ReadNextPing())
+            all.insert(all.end(), line, line + reader.LineLength());
+        ASSERT_EQ(all.size(), 120u * 1024u);
+        auto percentile = [&](double q) {
+            std::vector<std::uint8_t> sorted = all;
+            const auto at =
+                sorted.begin() + static_cast<std::ptrdiff_t>(q * static_cast<double>(sorted.size() - 1));
+            std::nth_element(sorted.begin(), at, sorted.end());
+            return *at;
+        };
+        EXPECT_GE(percentile(0.99), 200);
+        EXPECT_GE(percentile(0.5), 70);
+        EXPECT_LE(percentile(0.5), 190);
+    }
 }
 
 } // namespace

@@ -87,11 +87,18 @@ TEST(XtfWriter, EveryPacketCountsItsPaddedBytes) {
     EXPECT_EQ(At<std::uint32_t>(b, notes + 10), 64u);
     EXPECT_EQ(At<std::uint16_t>(b, notes), 0xFACE);
     EXPECT_EQ(b[notes + 2], vesksim::xtf::kNotes);
-    // Each channel header declares its samples at offset 42; the samples follow it.
+    // Each channel header declares its samples at offset 42; the samples follow it, port's far
+    // range first as recordings store it, starboard's near range first.
     EXPECT_EQ(At<std::uint32_t>(b, ping + 256 + 42), 3u);
-    EXPECT_EQ(At<std::uint16_t>(b, ping + 256 + 64 + 4), 3u);
+    EXPECT_EQ((std::vector<std::uint16_t>{At<std::uint16_t>(b, ping + 256 + 64),
+                                          At<std::uint16_t>(b, ping + 256 + 66),
+                                          At<std::uint16_t>(b, ping + 256 + 68)}),
+              (std::vector<std::uint16_t>{3, 2, 1}));
     EXPECT_EQ(At<std::uint32_t>(b, ping + 256 + 70 + 42), 3u);
-    EXPECT_EQ(At<std::uint16_t>(b, ping + 256 + 70 + 64), 4u);
+    EXPECT_EQ((std::vector<std::uint16_t>{At<std::uint16_t>(b, ping + 256 + 70 + 64),
+                                          At<std::uint16_t>(b, ping + 256 + 70 + 66),
+                                          At<std::uint16_t>(b, ping + 256 + 70 + 68)}),
+              (std::vector<std::uint16_t>{4, 5, 6}));
 }
 
 } // namespace
