@@ -80,7 +80,7 @@ QImage TransparentLogo() {
 } // namespace
 
 CVedAruDlg::CVedAruDlg(CConfigFile& settings, QWidget* parent)
-    : CDialog(ConsoleTemplate(), parent), settings_(settings), record_(settings.Record()),
+    : CDialog(ConsoleTemplate(), parent), settings_(settings), record_(settings.Record()), extras_(settings.Place()),
       inbox_(std::make_unique<CLinkInbox>(this)), displays_(settings),
       router_(std::make_unique<CDataRecordRouter>(displays_, RouterScalers{hf1_, hf2_, lf1_, lf2_, sbp_})),
       statusRouter_(statusDecoder_, *this), client_(std::make_unique<CVeskRemoteClient>()) {
@@ -96,6 +96,7 @@ CVedAruDlg::CVedAruDlg(CConfigFile& settings, QWidget* parent)
     });
     alarmWave_ = LoadWaveResource(IDR_ALARM_WAVE);
     elapsedText_ = kSystemIdle;
+    extras_.Load();
 }
 
 CVedAruDlg::~CVedAruDlg() {
@@ -242,6 +243,7 @@ void CVedAruDlg::EndConsole() {
     // 4.
     StoreConsoleSettings();
     settings_.Save();
+    extras_.Save();
     // 5. Positions into the record; the sonar windows save the record as they end.
     displays_.CloseDisplays();
     // 6.

@@ -23,6 +23,7 @@
 #include "playback/XtfReader.h"
 #include "playback/ZorvFilePlayer.h"
 #include "ruskel/ZorvStatus.h"
+#include "settings/ExtraSettings.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -123,6 +124,9 @@ public:
 
     void SetSonarCaption(int channel, const SonarCaptionInfo& info) override;
     CConfigFile& Settings() override { return settings_; }
+    // The newer windows' and subsystems' settings (VedAruExtras.cfg beside the settings file),
+    // loaded with the console and saved when it ends.
+    CExtraSettings& Extras() { return extras_; }
 
     // --- Playback (IPlaybackControl), for the playback page ---
     // By the path's extension: ".xtf" to the XTF reader, ".szorv" to the record-file player.
@@ -230,6 +234,7 @@ private:
 
     CConfigFile& settings_;
     VedAruConfig& record_;
+    CExtraSettings extras_;
 
     // The link. The inbox comes first and the client last, so a callback never finds its queues
     // gone: the client stops calling back before the inbox and its lock are destroyed.
