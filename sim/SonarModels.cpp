@@ -32,6 +32,15 @@ constexpr double kSideScanNoise = 6.0;
 constexpr double kVolumeLevel = 0.005;
 // The transmit pulse leaking into the receiver: the first samples of every ping.
 constexpr double kTransmitLevel = 5.0;
+// Brightness of the first return's build-up over the seabed's level there.
+constexpr double kFirstReturn = 1.6;
+// The second bottom return (seabed, surface of the vehicle, seabed again) at twice the altitude,
+// relative to a sandy seabed's echo; and the ringing of the vertical beam's side lobes that
+// follows the strong nadir echo: its depth of modulation, period and decay, metres of slant.
+constexpr double kSecondReturn = 0.12;
+constexpr double kRinging = 0.3;
+constexpr double kRingPeriod = 0.45;
+constexpr double kRingDecay = 1.8;
 // What an acoustic shadow keeps of the seabed's echo (reverberation and multipath), and how soft
 // its edge is, as a fraction of the depression angle of the line of sight.
 constexpr double kShadowLeak = 0.04;
@@ -375,6 +384,15 @@ void CSideScanModel::BuildGround(const VehicleState& v, double un, double ue, do
     // shadow of whatever stood higher before.
     const double slant0 = ground_[0].slant;
     const double rise = 2.5 * std::max(pulses_[pulse_].resolution, interval_ * kMetresPerNs) + 0.012 * slant0;
+    // The first return does not come at once: the footprint below the vehicle is rough and
+    // tilted, so the echo builds up over a tenth to a quarter of the altitude or so (a few
+    // percent of the ping), more over rock, gravel and ripples, and it varies from ping to ping
+    // with the ground underneath.
+    const SeabedKind& below = profile_[0].kind;
+    const double roughness = std::min(1.0, 0.6 * below.rock + 0.4 * below.gravel + 6.0 * below.rippleHeight +
+                                               0.5 * below.sandWaveHeight);
+    const double wander = ValueNoise(seed_ + 0xF1257, track_.DistanceAt(v.time) / 3.0, 0.5);
+    const double buildUp = slant0 * (0.06 + 0.1 * roughness + 0.12 * wander);
     double minTan = 1e300;
     for (std::size_t j = 0; j < count; ++j) {
         GroundPoint& q = ground_[j];
@@ -390,9 +408,11 @@ void CSideScanModel::BuildGround(const VehicleState& v, double un, double ue, do
             shade = Smooth01((tanDepression / minTan - 1.0) / kShadowSoftness);
             minTan = std::min(minTan, tanDepression);
         }
-        // The first return: the seabed right below answers at near-normal incidence, and the
-        // echo builds up over the pulse and the relief of the footprint.
-        q.factor = Smooth01((q.slant - slant0) / rise) * (1.0 + Specular(cosInc)) *
+        // The first return: its leading edge over the pulse, then a build-up over the footprint,
+        // bright while the seabed answers at near-normal incidence.
+        const double u = (q.slant - slant0) / buildUp;
+        q.factor = Smooth01((q.slant - slant0) / rise) * (0.4 + 0.6 * Smooth01(u)) *
+                   (1.0 + Specular(cosInc) + kFirstReturn * std::exp(-0.5 * u * u)) *
                    VerticalBeam(q.drop / q.slant) * RangeResponse(q.slant, maxSlant, spec_.absorption);
         q.level = q.reflect * Angular(cosInc) * (1.0 - shade * (1.0 - kShadowLeak)) * q.factor;
     }
@@ -499,8 +519,13 @@ void CSideScanModel::FillSide(std::uint64_t ping, const VehicleState& v, int sid
     const double along = track_.DistanceAt(v.time);
     const double g = spec_.detail;
 
-    // The transmit pulse rings down over its own length and a little more.
-    const double transmit = 0.1 + 3.0 * res;
+    // The transmit pulse rings down over its own length and a little more; the transmitter's
+    // output and ring-down vary a little from ping to ping.
+    const std::uint64_t pingHash = Hash(seed_, ping, 0x7A);
+    const double transmit = (0.1 + 3.0 * res) * (0.8 + 0.45 * ToUnit(pingHash));
+    const double transmitLevel = kTransmitLevel * (0.7 + 0.6 * ToUnit(pingHash >> 21 | pingHash << 43));
+    const double secondAt = 2 * ground_[0].slant;
+    const double ringEnd = ground_[0].slant + 4 * kRingDecay;
     // The sea surface, seen through the beam's upper side lobes: a faint, ragged line at the
     // vehicle's depth that the swell moves and the waves break up.
     const double surface = v.depth + 0.2 * std::sin(2 * kPi * v.time / 7.3);
@@ -536,7 +561,7 @@ void CSideScanModel::FillSide(std::uint64_t ping, const VehicleState& v, int sid
         // Receiver noise, raised with range by the time-varied gain.
         double value = kSideScanNoise * (0.15 + 0.85 * q * std::sqrt(q)) * table.rayleigh[hash & 4095];
         if (r < 3 * transmit) {
-            value += amplitude * kTransmitLevel * std::exp(-r / transmit) *
+            value += amplitude * transmitLevel * std::exp(-r / transmit) *
                      (0.75 + 0.5 * ToUnit(hash >> 7 | hash << 57));
         }
         if (r < slant0) {
@@ -592,7 +617,16 @@ void CSideScanModel::FillSide(std::uint64_t ping, const VehicleState& v, int sid
                               weightB * (zb[0][1] + (zb[1][1] - zb[0][1]) * tk);
             const double tied = std::sqrt((re * re + im * im) / ((1 - tk) * (1 - tk) + tk * tk)) * normAlong;
             const double fresh = table.rayleigh[(hash >> 20) & 4095];
-            value += amplitude * level * (kTiedSpeckle * tied + (1 - kTiedSpeckle) * fresh);
+            double ring = 1.0;
+            if (r < ringEnd) {
+                const double x = r - slant0;
+                ring += kRinging * std::cos(2 * kPi * x / kRingPeriod) * std::exp(-x / kRingDecay);
+            }
+            value += amplitude * level * ring * (kTiedSpeckle * tied + (1 - kTiedSpeckle) * fresh);
+        }
+        if (const double x = r - secondAt; x > -0.2 && x < 3.0) {
+            const double shape = Smooth01((x + 0.2) / 0.2) * std::exp(-std::max(x, 0.0) / 0.7);
+            value += amplitude * kSecondReturn * shape * table.rayleigh[(hash >> 44) & 4095];
         }
         const double x = r - surface;
         if (x > -4 * res && x < 3.0) {

@@ -166,6 +166,135 @@ TEST_F(PlainSeabed, FirstReturnRisesOverSeveralSamplesAtTheAltitude) {
     }
 }
 
+// A moving mean over `width` samples, centred.
+std::vector<double> Smoothed(const std::vector<double>& v, std::size_t width) {
+    std::vector<double> out(v.size(), 0.0);
+    double sum = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        sum += v[i];
+        if (i >= width) {
+            sum -= v[i - width];
+        }
+        if (i + 1 >= width) {
+            out[i + 1 - width / 2 - 1] = sum / static_cast<double>(width);
+        }
+    }
+    return out;
+}
+
+TEST(SideScanFirstReturn, BuildsUpOverAFewPercentOfThePingAndVariesWithTheGroundBelow) {
+    SurveyPlan plan;
+    ChooseSurveyArea(CSeafloor(11), plan);
+    const CSeafloor sea(11, MakeLandmarks(plan));
+    const CSurveyTrack track(sea, plan);
+    SideScan sonar(sea, track, 11, kHigh);
+    const double dr = sonar.dr;
+    std::vector<double> widths; // percent of the ping, from 40 % to 90 % of the first return's peak
+    for (int k = 0; k < 60; ++k) {
+        const VehicleState v = track.At(10.0 + 3.0 * k);
+        const auto s =
+            Smoothed(sonar.Ping(static_cast<std::uint64_t>(k), v)[1], static_cast<std::size_t>(0.3 / dr));
+        const auto at = static_cast<std::size_t>(v.altitude / dr);
+        const auto end = at + static_cast<std::size_t>(0.6 * v.altitude / dr);
+        const double peak = *std::max_element(s.begin() + at, s.begin() + end);
+        std::size_t low = at - static_cast<std::size_t>(0.5 / dr);
+        while (s[low] < 0.4 * peak) {
+            ++low;
+        }
+        std::size_t high = low;
+        while (s[high] < 0.9 * peak) {
+            ++high;
+        }
+        widths.push_back(100.0 * static_cast<double>(high - low) / sonar.n);
+    }
+    std::sort(widths.begin(), widths.end());
+    const double median = widths[widths.size() / 2];
+    EXPECT_GT(median, 0.8) << "not a sharp edge";
+    EXPECT_LT(median, 5.0) << "a few percent of the ping";
+    EXPECT_GT(widths[widths.size() * 9 / 10], 1.6 * widths[widths.size() / 10])
+        << "and not the same on every ping";
+}
+
+TEST_F(PlainSeabed, SecondBottomReturnAndRingingNearNadir) {
+    SideScan sonar(sea_, track_, 21, kHigh);
+    const double dr = sonar.dr;
+    const auto samples = [dr](double metres) {
+        return static_cast<std::ptrdiff_t>(std::lround(metres / dr));
+    };
+    double second = 0, before = 0, after = 0;
+    constexpr double kSpan = 3.0; // metres past the first return
+    std::vector<double> nadir(static_cast<std::size_t>(samples(kSpan)), 0.0);
+    std::vector<double> mid(nadir.size(), 0.0);
+    for (int k = 0; k < 80; ++k) {
+        const VehicleState v = track_.At(2.0 + 0.5 * k);
+        const double h = v.altitude;
+        for (const auto& s : sonar.Ping(static_cast<std::uint64_t>(k), v)) {
+            const auto mean = [&](double from, double to) {
+                return Mean(s, static_cast<std::size_t>(from / dr), static_cast<std::size_t>(to / dr));
+            };
+            second += mean(2 * h, 2 * h + 0.4);
+            before += mean(2 * h - 2.5, 2 * h - 1.5);
+            after += mean(2 * h + 3.0, 2 * h + 4.0);
+            const auto a = samples(h);
+            const auto m = samples(0.5 * 100);
+            for (std::size_t i = 0; i < nadir.size(); ++i) {
+                nadir[i] += s[static_cast<std::size_t>(a) + i];
+                mid[i] += s[static_cast<std::size_t>(m) + i];
+            }
+        }
+    }
+    EXPECT_GT(second, 1.15 * std::max(before, after)) << "the seabed's echo again at twice the altitude";
+    EXPECT_LT(second, 2.5 * std::max(before, after)) << "weaker than the first";
+
+    // Ringing: what is left of the mean profile past the first return once its slow trend is
+    // taken out swings with a period of some decimetres, unlike the seabed's speckle at mid-range.
+    const auto ringing = [&](const std::vector<double>& profile, double& atPeriod, double& atHalf) {
+        const auto trend = Smoothed(profile, static_cast<std::size_t>(samples(0.45)));
+        std::vector<double> d;
+        for (auto i = samples(0.5); i < samples(kSpan - 0.5); ++i) {
+            d.push_back(profile[static_cast<std::size_t>(i)] - trend[static_cast<std::size_t>(i)]);
+        }
+        double best = -1, worst = 1;
+        for (auto lag = samples(0.1); lag < samples(0.8); ++lag) {
+            double c = 0, e = 0;
+            for (std::size_t i = 0; i + static_cast<std::size_t>(lag) < d.size(); ++i) {
+                c += d[i] * d[i + static_cast<std::size_t>(lag)];
+                e += d[i] * d[i];
+            }
+            best = std::max(best, c / e);
+            worst = std::min(worst, c / e);
+        }
+        atPeriod = best;
+        atHalf = worst;
+    };
+    double peak = 0, trough = 0;
+    ringing(nadir, peak, trough);
+    EXPECT_GT(peak, 0.5);
+    EXPECT_LT(trough, -0.5);
+    ringing(mid, peak, trough);
+    EXPECT_LT(peak, 0.3) << "no ringing at mid-range";
+}
+
+TEST_F(PlainSeabed, TransmitPulseVariesFromPingToPing) {
+    SideScan sonar(sea_, track_, 21, kHigh);
+    // How far the transmit pulse rings down before it falls to twice the seabed's level: the
+    // receiver compresses its peak, so its strength and length show in that distance.
+    std::vector<double> ringDown;
+    for (int k = 0; k < 60; ++k) {
+        const auto raw = sonar.Ping(static_cast<std::uint64_t>(k), track_.At(2.0 + 0.2 * k))[1];
+        const double seabed = Mean(raw, sonar.n / 2, sonar.n / 2 + 400);
+        const auto s = Smoothed(raw, 4);
+        std::size_t i = 2;
+        while (s[i] > 2 * seabed) {
+            ++i;
+        }
+        ringDown.push_back(static_cast<double>(i));
+    }
+    EXPECT_GT(StdOverMean(ringDown, 0, ringDown.size()), 0.1);
+    EXPECT_LT(*std::max_element(ringDown.begin(), ringDown.end()) * sonar.dr, 1.0)
+        << "a short ring-down still";
+}
+
 TEST_F(PlainSeabed, FarRangeFadesToBetweenHalfAndFourFifthsOfMidRange) {
     for (const Frequency& freq : {kHigh, kLow}) {
         SCOPED_TRACE(freq.name);
@@ -319,8 +448,9 @@ TEST(SideScanNadir, GapFollowsTheAltitudeOfTheNavigationRecords) {
                 while (i + 8 < n && median(i) < threshold) {
                     ++i;
                 }
-                // The first return spreads a little more from higher up.
-                EXPECT_NEAR(i * dr, altitude, 0.05 + 0.01 * altitude);
+                // The first return's leading edge spreads over about a pulse, a little more from
+                // higher up.
+                EXPECT_NEAR(i * dr, altitude, 0.08 + 0.01 * altitude);
             }
         }
     }
