@@ -9,9 +9,13 @@
 #include "nav/PositionDlg.h"
 #include "nav/TimeSeriesGraph.h"
 #include "platform/ScreenPlacement.h"
+#include "platform/WindowCascade.h"
 #include "settings/ConfigFile.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <new>
+#include <vector>
 
 CDisplayManager::CDisplayManager(CConfigFile& settings) : settings_(settings) {}
 
@@ -113,6 +117,44 @@ void CDisplayManager::RestorePositions() {
     place(heading_, r.headingLeft, r.headingTop);
     place(positions_, r.positionLeft, r.positionTop);
     place(table_, r.tableLeft, r.tableTop);
+}
+
+void CDisplayManager::CascadeUnplaced(const QRect& console) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!IsCreated() || screen == nullptr)
+        return;
+    // Packed fields: read by value.
+    const VedAruConfig r = settings_.Record();
+    const VedAruConfig defaults = CConfigFile::DefaultRecord();
+    const auto atDefault = [](std::int32_t left, std::int32_t top, std::int32_t defaultLeft,
+                              std::int32_t defaultTop) { return left == defaultLeft && top == defaultTop; };
+    const bool unplaced[kDisplayCount] = {
+        !CWaterfallWindow::HasStoredPlace(r.hfWaterfall),
+        !CWaterfallWindow::HasStoredPlace(r.lfWaterfall),
+        !CWaterfallWindow::HasStoredPlace(r.sbpWaterfall),
+        atDefault(r.attitudeLeft, r.attitudeTop, defaults.attitudeLeft, defaults.attitudeTop),
+        atDefault(r.depthLeft, r.depthTop, defaults.depthLeft, defaults.depthTop),
+        atDefault(r.headingLeft, r.headingTop, defaults.headingLeft, defaults.headingTop),
+        atDefault(r.positionLeft, r.positionTop, defaults.positionLeft, defaults.positionTop),
+        atDefault(r.tableLeft, r.tableTop, defaults.tableLeft, defaults.tableTop),
+    };
+    std::vector<int> indices;
+    std::vector<QSize> sizes;
+    for (int i = 0; i < kDisplayCount; ++i)
+        if (unplaced[i]) {
+            const CDialog* window = windows_[i].get();
+            QSize size = window->GetWindowRect().size();
+            // Before its first showing a window has no frame yet: leave room for the title bar.
+            if (window->frameGeometry().size() == window->size())
+                size += QSize(0, platform::kCascadeStep);
+            indices.push_back(i);
+            sizes.push_back(size);
+        }
+    const QRect free =
+        screen->availableGeometry().isEmpty() ? screen->geometry() : screen->availableGeometry();
+    const std::vector<QRect> frames = platform::CascadeBeside(free, console, sizes);
+    for (std::size_t k = 0; k < frames.size(); ++k)
+        windows_[indices[k]]->SetWindowPos(frames[k].topLeft());
 }
 
 void CDisplayManager::StorePositions() {

@@ -9,6 +9,7 @@
 
 #include "link/DisplayRouting.h"
 
+#include <QRect>
 #include <array>
 #include <memory>
 
@@ -55,6 +56,10 @@ public:
     // Loads the settings file and moves the five navigation windows to their stored top-left
     // corners, keeping their sizes (the sonar windows place themselves).
     void RestorePositions();
+    // The windows without a stored place (a side-scan or profiler window with no rectangle, a
+    // navigation window at its default corner, as a new settings file has them) go into a
+    // cascade beside the console's frame on the primary screen; stored places win.
+    void CascadeUnplaced(const QRect& console);
     // The top-left corners of the five navigation windows into the settings record.
     void StorePositions();
     // StorePositions, then each window in index order ends (the sonar windows release their

@@ -216,7 +216,9 @@ void CVedAruDlg::RestoreLayout() {
     }
     // A corner off every screen (screens change, files get damaged) comes back onto the primary one.
     SetWindowPos(
-        platform::PlacedOnAScreen(QPoint(record_.consoleLeft, record_.consoleTop), GetWindowRect().size()).topLeft());
+        platform::PlacedOnAScreen(QPoint(record_.consoleLeft, record_.consoleTop), GetWindowRect().size())
+            .topLeft());
+    displays_.CascadeUnplaced(GetWindowRect());
     for (int i = 0; i < CDisplayManager::kDisplayCount; ++i) {
         const std::uint32_t open = record_.displayOpen[i];
         if (open == 1)

@@ -94,14 +94,18 @@ void CWaterfallWindow::OnInitDialog() {
 
 // The stored rectangle, or on a first start (nothing stored) a cascade from the top-left of the
 // screen at a comfortable size; never smaller than the minimum tracking size either way.
-void CWaterfallWindow::Place(const WaterfallSettings& stored, const QSize& minimum) {
+bool CWaterfallWindow::HasStoredPlace(const WaterfallSettings& stored) {
     const std::int64_t width = std::int64_t{stored.right} - stored.left;
     const std::int64_t height = std::int64_t{stored.bottom} - stored.top;
+    return width > 0 && height > 0 && width <= kLargestPlacement && height <= kLargestPlacement;
+}
+
+void CWaterfallWindow::Place(const WaterfallSettings& stored, const QSize& minimum) {
     QPoint topLeft;
     QSize size;
-    if (width > 0 && height > 0 && width <= kLargestPlacement && height <= kLargestPlacement) {
+    if (HasStoredPlace(stored)) {
         topLeft = QPoint(stored.left, stored.top);
-        size = QSize(static_cast<int>(width), static_cast<int>(height));
+        size = QSize(stored.right - stored.left, stored.bottom - stored.top);
     } else {
         const QRect free = FreeScreenArea();
         size = traits_.firstStartSize.boundedTo(free.size()).expandedTo(minimum);

@@ -9,10 +9,10 @@
 // restarts a short single-shot timer, and when it runs out the drag counts as ended. A resize
 // then rebuilds the picture from the line history, a plain move only redraws it.
 
-#include "settings/VedAruConfig.h"
 #include "imagery/DisplayPropsDlg.h"
 #include "imagery/WaterfallImage.h"
 #include "platform/Dialog.h"
+#include "settings/VedAruConfig.h"
 
 #include <QSize>
 #include <cstdint>
@@ -61,6 +61,8 @@ public:
     bool IsResizePending() const { return resizePending_; }
     // The client area below the menu bar, where the picture is drawn.
     QRect PictureArea() const;
+    // Whether a settings group holds a window rectangle (a new file holds none).
+    static bool HasStoredPlace(const WaterfallSettings& stored);
 
     void OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) override;
 

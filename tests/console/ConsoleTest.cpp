@@ -51,6 +51,7 @@
 #include <limits>
 #include <ostream>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -754,6 +755,17 @@ TEST_F(ConsoleTest, WhatIsOpenAtShutdownIsOpenAfterTheNextStart) {
     EXPECT_EQ(c.WindowSizeState(), CVedAruDlg::SIZE_MEDIUM);
     EXPECT_EQ(c.pos(), QPoint(150, 120));
     EXPECT_EQ(c.Displays().Positions()->pos(), QPoint(321, 234));
+}
+
+TEST_F(ConsoleTest, OnAFirstStartTheDisplaysOpenApartWhollyOnTheScreen) {
+    StartConsole();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    std::set<std::pair<int, int>> corners;
+    for (int i = 0; i < CDisplayManager::kDisplayCount; ++i) {
+        const QRect frame = Console().Displays().Display(i)->GetWindowRect();
+        EXPECT_TRUE(screen.contains(frame)) << "display " << i << " at " << frame.x() << "," << frame.y();
+        EXPECT_TRUE(corners.emplace(frame.x(), frame.y()).second) << "display " << i << " on another";
+    }
 }
 
 TEST_F(ConsoleTest, TheFiveNavigationWindowsComeBackWhereTheyWere) {
