@@ -1,6 +1,7 @@
 #include "imagery/WaterfallWindow.h"
 
 #include "platform/ScreenPlacement.h"
+#include "platform/WindowCascade.h"
 #include "resources/WindowMessages.h"
 #include "settings/ConfigFile.h"
 #include "settings/UsableValues.h"
@@ -157,6 +158,14 @@ void CWaterfallWindow::OnCommand(int id) {
 }
 
 void CWaterfallWindow::ToggleProperties() {
+    if (!propertiesShown_) {
+        // Beside the window where it is now, never over the picture it adjusts.
+        const QRect window = GetWindowRect();
+        const QScreen* screen = QGuiApplication::screenAt(window.center());
+        const QRect free = screen != nullptr ? screen->availableGeometry() : FreeScreenArea();
+        properties_->SetWindowPos(
+            platform::PlaceBeside(free, window, properties_->GetWindowRect().size()).topLeft());
+    }
     properties_->ShowWindow(propertiesShown_ ? SW_HIDE : SW_SHOW);
     propertiesShown_ = !propertiesShown_;
 }

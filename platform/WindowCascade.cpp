@@ -61,4 +61,25 @@ std::vector<QRect> CascadeBeside(const QRect& screen, const QRect& console, cons
     return frames;
 }
 
+QRect PlaceBeside(const QRect& screen, const QRect& window, QSize size) {
+    size = size.expandedTo(QSize(1, 1)).boundedTo(screen.size());
+    const auto onScreen = [&](QPoint at) {
+        at.setX(std::clamp(at.x(), screen.left(), screen.right() + 1 - size.width()));
+        at.setY(std::clamp(at.y(), screen.top(), screen.bottom() + 1 - size.height()));
+        return QRect(at, size);
+    };
+    const QPoint sides[] = {
+        {window.right() + 1, window.top()},
+        {window.left() - size.width(), window.top()},
+        {window.left(), window.bottom() + 1},
+        {window.left(), window.top() - size.height()},
+    };
+    for (const QPoint& side : sides) {
+        const QRect frame = onScreen(side);
+        if (!frame.intersects(window))
+            return frame;
+    }
+    return onScreen(sides[0]);
+}
+
 } // namespace platform

@@ -22,4 +22,9 @@ inline constexpr int kCascadeStep = 30;
 std::vector<QRect> CascadeBeside(const QRect& screen, const QRect& console, const std::vector<QSize>& sizes,
                                  int step = kCascadeStep);
 
+// A dialog's frame of that size beside a window's frame: to its right, else its left, below or
+// above, level with its edge and wholly on the screen; where none has room, to its right moved
+// onto the screen.
+QRect PlaceBeside(const QRect& screen, const QRect& window, QSize size);
+
 } // namespace platform

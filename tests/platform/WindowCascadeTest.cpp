@@ -95,4 +95,24 @@ TEST(WindowCascade, EachWindowStepsFromTheOneBeforeAndANewRunStartsAtTheTop) {
     EXPECT_TRUE(CascadeBeside(QRect(), QRect(), {QSize(10, 10)}).empty());
 }
 
+TEST(WindowCascade, ADialogOpensBesideItsWindowWhereThereIsRoom) {
+    using platform::PlaceBeside;
+    const QRect screen(0, 0, 1000, 800);
+    const QSize dialog(300, 200);
+    const struct {
+        const char* what;
+        QRect window;
+        QRect expected;
+    } cases[] = {
+        {"right", QRect(100, 100, 400, 300), QRect(500, 100, 300, 200)},
+        {"right, kept above the bottom", QRect(100, 700, 400, 50), QRect(500, 600, 300, 200)},
+        {"left, no room on the right", QRect(500, 100, 400, 300), QRect(200, 100, 300, 200)},
+        {"below, no room at either side", QRect(100, 100, 800, 300), QRect(100, 400, 300, 200)},
+        {"above", QRect(100, 500, 800, 300), QRect(100, 300, 300, 200)},
+        {"nowhere: on the screen at the right", QRect(50, 50, 900, 700), QRect(700, 50, 300, 200)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlaceBeside(screen, c.window, dialog), c.expected) << c.what;
+}
+
 } // namespace

@@ -523,6 +523,19 @@ TEST(WaterfallProperties, MenuItemShowsAndHidesTheDialog) {
         Choose(*window, "Image", c.item);
         EXPECT_FALSE(window->IsPropertiesShown());
         EXPECT_FALSE(window->Properties().isVisible());
+
+        // Wherever the window has gone, the dialog opens beside it, off its picture, on the screen.
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize size = window->GetMinTrackSize();
+        for (const QPoint at :
+             {screen.topLeft(), screen.bottomRight() - QPoint(size.width(), size.height())}) {
+            window->MoveWindow(QRect(at, size));
+            Choose(*window, "Image", c.item);
+            const QRect frame = window->Properties().GetWindowRect();
+            EXPECT_FALSE(frame.intersects(window->GetWindowRect())) << at.x() << "," << at.y();
+            EXPECT_TRUE(screen.contains(frame)) << at.x() << "," << at.y();
+            Choose(*window, "Image", c.item);
+        }
     }
 }
 
