@@ -71,6 +71,7 @@ void CTimeSeriesGraph::ReleaseResources() {
 void CTimeSeriesGraph::AddSample(float value, int series) {
     if (series < 1 || series > kSeries || capacity_ == 0)
         return;
+    fresh_ = false;
     History& h = histories_[series - 1];
     if (h.count == h.ring.size()) {
         h.ring[h.head] = value;
@@ -118,6 +119,7 @@ void CTimeSeriesGraph::RedrawIfDue() {
         counter_ = 0;
     } else {
         ++counter_;
+        fresh_ = false; // whatever asked for the redraw may have changed the state
     }
 }
 
@@ -166,6 +168,7 @@ void CTimeSeriesGraph::Redraw() {
     RenderCanvas();
     Compose();
     stale_ = false;
+    fresh_ = true;
     ++redraws_;
     if (host_ != nullptr)
         host_->update(placement_);

@@ -85,6 +85,12 @@ public:
     bool HasResources() const { return !points_[0].empty(); }
     // True when the picture is behind the state because the host was hidden at a redraw.
     bool IsStale() const { return stale_; }
+    // True while the picture is the one the last redraw rendered for the state as it still is: the
+    // repaint that redraw asked for then only copies it. Any sample, and any state change whose
+    // redraw the pacing held back, ends it, so that the next repaint renders in full.
+    bool IsFresh() const { return fresh_; }
+    // The pane's repaint: renders in full unless the picture is fresh, then it is taken as it is.
+    void TakeFresh() { fresh_ = false; }
 
 private:
     struct History {
@@ -118,4 +124,5 @@ private:
     std::uint32_t counter_ = 0;
     std::uint64_t redraws_ = 0;
     bool stale_ = false;
+    bool fresh_ = false;
 };

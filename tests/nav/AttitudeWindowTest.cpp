@@ -280,6 +280,229 @@ TEST_F(AttitudeWindowTest, SettingsComeInAtTheStartAndGoOutAtTheEnd) {
     EXPECT_EQ(chart1_.SampleCount(1), 3u);
 }
 
+// The seven series as the window lists them, with their chart and series number.
+struct SeriesRow {
+    S::Series series;
+    int checkBox;
+    int chart; // 0 upper, 1 lower
+    int number;
+    int recordShown; // index in the record's shown list (roll, roll rate, pitch, pitch rate, ...)
+    COLORREF defaultColour;
+};
+const SeriesRow kSeriesRows[] = {
+    {S::Roll, IDC_ATT_ROLL, 0, 1, 0, RGB(255, 0, 0)},
+    {S::Pitch, IDC_ATT_PITCH, 0, 2, 2, RGB(0, 255, 0)},
+    {S::RollRate, IDC_ATT_ROLL_RATE, 0, 3, 1, RGB(0, 0, 255)},
+    {S::PitchRate, IDC_ATT_PITCH_RATE, 0, 4, 3, RGB(0, 0, 0)},
+    {S::EastRate, IDC_ATT_EAST_RATE, 1, 1, 4, RGB(255, 0, 0)},
+    {S::NorthRate, IDC_ATT_NORTH_RATE, 1, 2, 5, RGB(0, 255, 0)},
+    {S::DepthRate, IDC_ATT_DEPTH_RATE, 1, 3, 6, RGB(0, 0, 255)},
+};
+
+std::uint32_t& RecordColour(VedAruConfig& r, const SeriesRow& row) {
+    return row.chart == 0 ? r.attitudeColours1[row.number - 1] : r.attitudeColours2[row.number - 1];
+}
+
+TEST(TimeSeriesGraph, AFreshGraphsOwnDefaults) {
+    const CTimeSeriesGraph graph;
+    EXPECT_EQ(graph.BackgroundColour(), RGB(255, 255, 255));
+    EXPECT_EQ(graph.AxesColour(), RGB(0, 0, 0));
+    const COLORREF series[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(0, 0, 0)};
+    for (int s = 1; s <= 4; ++s) {
+        EXPECT_EQ(graph.SeriesColour(s), series[s - 1]) << s;
+        EXPECT_FALSE(graph.shown[s - 1]) << s;
+    }
+    EXPECT_EQ(graph.Scale(), 180);
+    EXPECT_EQ(graph.RedrawInterval(), 0u);
+}
+
+TEST_F(AttitudeWindowTest, ANewSettingsFileGivesEveryDefault) {
+    Open();
+    for (const SeriesRow& row : kSeriesRows) {
+        SCOPED_TRACE(row.checkBox);
+        EXPECT_EQ(window_->SeriesColour(row.series), row.defaultColour);
+        EXPECT_EQ(window_->Chart(row.chart).SeriesColour(row.number), row.defaultColour);
+        EXPECT_FALSE(window_->IsShown(row.series));
+        EXPECT_FALSE(window_->Chart(row.chart).shown[row.number - 1]);
+    }
+    for (CTimeSeriesGraph* chart : {&chart1_, &chart2_}) {
+        EXPECT_EQ(chart->BackgroundColour(), RGB(55, 55, 55));
+        EXPECT_EQ(chart->AxesColour(), RGB(231, 226, 0));
+        EXPECT_EQ(chart->TextColour(), RGB(255, 255, 255));
+        EXPECT_EQ(chart->Scale(), 15);
+        EXPECT_EQ(chart->RedrawInterval(), 0u);
+    }
+    EXPECT_EQ(window_->ChartScale(0), 15);
+    EXPECT_EQ(window_->ChartScale(1), 15);
+    EXPECT_EQ(window_->Item<CComboBox>(IDC_ATT_UPDATE_RATE)->GetCurSel(), 0);
+}
+
+TEST_F(AttitudeWindowTest, EverySettingsFieldComesInAndGoesOut) {
+    // A value of its own for every field, none of them a default.
+    for (const SeriesRow& row : kSeriesRows) {
+        Record().attitudeSeriesShown[row.recordShown] = row.number % 2; // some on, some off
+        RecordColour(Record(), row) = RGB(10 + row.chart, 20 + row.number, 30);
+    }
+    Record().graph1Background = RGB(1, 1, 1);
+    Record().graph1Axes = RGB(2, 2, 2);
+    Record().graph1Text = RGB(3, 3, 3);
+    Record().graph2Background = RGB(4, 4, 4);
+    Record().graph2Axes = RGB(5, 5, 5);
+    Record().graph2Text = RGB(6, 6, 6);
+    Record().graph1Scale = 33;
+    Record().graph2Scale = 77;
+    Record().attitudeUpdateRate = 3;
+    Open();
+    for (const SeriesRow& row : kSeriesRows) {
+        SCOPED_TRACE(row.checkBox);
+        const bool on = row.number % 2 == 1;
+        EXPECT_EQ(window_->IsDlgButtonChecked(row.checkBox), on);
+        EXPECT_EQ(window_->Chart(row.chart).shown[row.number - 1], on);
+        EXPECT_EQ(window_->Chart(row.chart).SeriesColour(row.number),
+                  RGB(10 + row.chart, 20 + row.number, 30));
+    }
+    EXPECT_EQ(chart1_.BackgroundColour(), RGB(1, 1, 1));
+    EXPECT_EQ(chart1_.AxesColour(), RGB(2, 2, 2));
+    EXPECT_EQ(chart1_.TextColour(), RGB(3, 3, 3));
+    EXPECT_EQ(chart2_.BackgroundColour(), RGB(4, 4, 4));
+    EXPECT_EQ(chart2_.AxesColour(), RGB(5, 5, 5));
+    EXPECT_EQ(chart2_.TextColour(), RGB(6, 6, 6));
+    EXPECT_EQ(chart1_.Scale(), 33);
+    EXPECT_EQ(chart2_.Scale(), 77);
+    EXPECT_EQ(chart1_.RedrawInterval(), 3u);
+    EXPECT_EQ(chart2_.RedrawInterval(), 3u);
+    EXPECT_EQ(window_->Item<CComboBox>(IDC_ATT_UPDATE_RATE)->GetCurSel(), 3);
+
+    // Every field changed through the window goes out with its new value.
+    for (const SeriesRow& row : kSeriesRows) {
+        Click(row.checkBox);
+        DialogScript().QueueColourAnswer(RGB(100 + row.chart, 110 + row.number, 120));
+        Menu((row.chart == 0 ? ID_ATT_HISTORY_1 : ID_ATT_HISTORY_2) + row.number - 1);
+    }
+    const int chartItems[] = {ID_ATT_BACKGROUND_1, ID_ATT_AXES_1, ID_ATT_TEXT_1,
+                              ID_ATT_BACKGROUND_2, ID_ATT_AXES_2, ID_ATT_TEXT_2};
+    for (int i = 0; i < 6; ++i) {
+        DialogScript().QueueColourAnswer(RGB(200 + i, 0, 0));
+        Menu(chartItems[i]);
+    }
+    Menu(ID_ATT_SCALE_1 + 4); // +/- 90
+    Menu(ID_ATT_SCALE_2 + 2); // +/- 30
+    Choose(5);
+    window_->DestroyWindow();
+    const VedAruConfig disk = files_.OnDisk();
+    for (const SeriesRow& row : kSeriesRows) {
+        SCOPED_TRACE(row.checkBox);
+        EXPECT_EQ(disk.attitudeSeriesShown[row.recordShown], row.number % 2 == 1 ? 0u : 1u);
+        EXPECT_EQ(RecordColour(const_cast<VedAruConfig&>(disk), row),
+                  RGB(100 + row.chart, 110 + row.number, 120));
+    }
+    EXPECT_EQ(disk.graph1Background, RGB(200, 0, 0));
+    EXPECT_EQ(disk.graph1Axes, RGB(201, 0, 0));
+    EXPECT_EQ(disk.graph1Text, RGB(202, 0, 0));
+    EXPECT_EQ(disk.graph2Background, RGB(203, 0, 0));
+    EXPECT_EQ(disk.graph2Axes, RGB(204, 0, 0));
+    EXPECT_EQ(disk.graph2Text, RGB(205, 0, 0));
+    EXPECT_EQ(disk.graph1Scale, 90u);
+    EXPECT_EQ(disk.graph2Scale, 30u);
+    EXPECT_EQ(disk.attitudeUpdateRate, 5u);
+}
+
+TEST_F(AttitudeWindowTest, EveryMenuItemSetsItsOwnValueAndNothingElse) {
+    Open();
+    struct ColourItem {
+        int id;
+        int chart;
+        int what; // 0 background, 1 axes, 2 text, 1.. series via number below
+        int series;
+    };
+    const ColourItem items[] = {
+        {ID_ATT_BACKGROUND_1, 0, 0, 0},  {ID_ATT_AXES_1, 0, 1, 0},        {ID_ATT_TEXT_1, 0, 2, 0},
+        {ID_ATT_HISTORY_1 + 0, 0, 3, 1}, {ID_ATT_HISTORY_1 + 1, 0, 3, 2}, {ID_ATT_HISTORY_1 + 2, 0, 3, 3},
+        {ID_ATT_HISTORY_1 + 3, 0, 3, 4}, {ID_ATT_BACKGROUND_2, 1, 0, 0},  {ID_ATT_AXES_2, 1, 1, 0},
+        {ID_ATT_TEXT_2, 1, 2, 0},        {ID_ATT_HISTORY_2 + 0, 1, 3, 1}, {ID_ATT_HISTORY_2 + 1, 1, 3, 2},
+        {ID_ATT_HISTORY_2 + 2, 1, 3, 3},
+    };
+    // Everything the colour items can reach, as a list to compare before and after.
+    const auto snapshot = [&] {
+        std::vector<COLORREF> all;
+        for (CTimeSeriesGraph* c : {&chart1_, &chart2_}) {
+            all.push_back(c->BackgroundColour());
+            all.push_back(c->AxesColour());
+            all.push_back(c->TextColour());
+            for (int s = 1; s <= 4; ++s)
+                all.push_back(c->SeriesColour(s));
+        }
+        return all;
+    };
+    const char* texts[] = {"Background",   "Axes",          "Text",       "Roll", "Pitch",
+                           "RollRate",     "Pitch Rate",    "Background", "Axes", "Text",
+                           "Easting Rate", "Northing Rate", "Depth Rate"};
+    for (std::size_t i = 0; i < std::size(items); ++i) {
+        const ColourItem& item = items[i];
+        EXPECT_EQ(window_->GetMenu()->GetMenuItemText(item.id), QString::fromLatin1(texts[i]));
+        SCOPED_TRACE(item.id);
+        std::vector<COLORREF> expected = snapshot();
+        const COLORREF picked = RGB(50 + static_cast<int>(i), 60, 70);
+        expected[item.chart * 7 + (item.what < 3 ? item.what : 2 + item.series)] = picked;
+        DialogScript().QueueColourAnswer(picked);
+        Menu(item.id);
+        EXPECT_EQ(snapshot(), expected);
+    }
+
+    const int scales[] = {5, 15, 30, 45, 90, 180};
+    for (int chart = 0; chart < 2; ++chart) {
+        for (int k = 0; k < 6; ++k) {
+            const int other = window_->Chart(1 - chart).Scale();
+            const int id = (chart == 0 ? ID_ATT_SCALE_1 : ID_ATT_SCALE_2) + k;
+            EXPECT_EQ(window_->GetMenu()->GetMenuItemText(id), QStringLiteral("+/- %1").arg(scales[k]));
+            Menu(id);
+            EXPECT_EQ(window_->Chart(chart).Scale(), scales[k]) << chart << " " << k;
+            EXPECT_EQ(window_->ChartScale(chart), scales[k]) << chart << " " << k;
+            EXPECT_EQ(window_->Chart(1 - chart).Scale(), other) << chart << " " << k;
+        }
+    }
+}
+
+TEST_F(AttitudeWindowTest, EveryCheckBoxRedrawsItsChartAtOneRecordAndTheRateCanComeBackToOne) {
+    Open();
+    for (const SeriesRow& row : kSeriesRows) {
+        SCOPED_TRACE(row.checkBox);
+        CTimeSeriesGraph& mine = window_->Chart(row.chart);
+        CTimeSeriesGraph& other = window_->Chart(1 - row.chart);
+        const std::uint64_t before = mine.Redraws(), otherBefore = other.Redraws();
+        Click(row.checkBox);
+        EXPECT_TRUE(mine.shown[row.number - 1]);
+        EXPECT_EQ(mine.Redraws(), before + 1);
+        EXPECT_EQ(other.Redraws(), otherBefore);
+    }
+    Choose(3);
+    EXPECT_EQ(chart1_.RedrawInterval(), 3u);
+    Choose(0);
+    EXPECT_EQ(chart1_.RedrawInterval(), 0u);
+    EXPECT_EQ(chart2_.RedrawInterval(), 0u);
+    const std::uint64_t before = chart2_.Redraws();
+    Feed(1.0f, 2);
+    EXPECT_EQ(chart2_.Redraws(), before + 2);
+}
+
+TEST_F(AttitudeWindowTest, ARepaintShowsAChangeThePacingHeldBack) {
+    Open();
+    Choose(5); // every sixth request redraws
+    DialogScript().QueueColourAnswer(RGB(0, 0, 200));
+    Menu(ID_ATT_BACKGROUND_1); // held back by the pacing
+    QWidget* pane = window_->Splitter()->GetPane(0);
+    const QPoint inside(pane->width() * 3 / 4, 3);
+    EXPECT_NE(Pixel(chart1_.Picture(), inside.x(), inside.y()), RGB(0, 0, 200));
+    pane->repaint();
+    EXPECT_EQ(Pixel(chart1_.Picture(), inside.x(), inside.y()), RGB(0, 0, 200));
+    EXPECT_EQ(Pixel(pane->grab().toImage(), inside.x(), inside.y()), RGB(0, 0, 200));
+    // A repaint with nothing changed renders again too, and shows the same.
+    const std::uint64_t before = chart1_.Redraws();
+    pane->repaint();
+    EXPECT_EQ(chart1_.Redraws(), before + 1);
+    EXPECT_EQ(Pixel(chart1_.Picture(), inside.x(), inside.y()), RGB(0, 0, 200));
+}
+
 TEST_F(AttitudeWindowTest, ResizingKeepsTheMarginsAndTheInitialSizeIsTheSmallest) {
     Open();
     const QSize initial = window_->size();

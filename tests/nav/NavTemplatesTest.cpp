@@ -37,8 +37,8 @@ constexpr ControlKind S = ControlKind::Static;
 
 std::vector<WindowLayout> Layouts() {
     std::vector<Expected> table;
-    const char* names[] = {"Roll",  "Roll Rate",   "Pitch", "Pitch Rate", "Heading",   "Heading Rate",
-                           "Depth", "Altitude",    "Speed", "Depth Rate", "Accel East", "Accel North"};
+    const char* names[] = {"Roll",  "Roll Rate", "Pitch", "Pitch Rate", "Heading",    "Heading Rate",
+                           "Depth", "Altitude",  "Speed", "Depth Rate", "Accel East", "Accel North"};
     const QRect nameRects[] = {{15, 12, 13, 8},  {86, 12, 30, 8},  {15, 45, 17, 8},  {86, 45, 34, 8},
                                {15, 78, 28, 8},  {86, 78, 45, 8},  {15, 112, 20, 8}, {86, 112, 24, 8},
                                {15, 145, 22, 8}, {86, 145, 38, 8}, {15, 178, 35, 8}, {86, 178, 38, 8}};
@@ -111,7 +111,8 @@ std::vector<WindowLayout> Layouts() {
 
 const ControlTemplate* FindControl(const DialogTemplate& t, const Expected& e) {
     for (const ControlTemplate& c : t.controls) {
-        if (e.id != IDC_STATIC ? c.id == e.id : (c.id == IDC_STATIC && c.caption == QString::fromUtf8(e.caption)))
+        if (e.id != IDC_STATIC ? c.id == e.id
+                               : (c.id == IDC_STATIC && c.caption == QString::fromUtf8(e.caption)))
             return &c;
     }
     return nullptr;
