@@ -59,8 +59,12 @@ void CDepthSeriesDlg::OnInitDialog() {
 }
 
 void CDepthSeriesDlg::LoadSettings() {
-    if (!settings_.Load())
-        return; // the graph keeps its own colours
+    // Only a file that cannot be opened leaves the graph its own colours; a damaged one loads as
+    // the record it reads as, and the window applies and later saves what that holds.
+    if (!settings_.OpenFile(1))
+        return;
+    settings_.ReadRecord();
+    settings_.CloseFile();
     const VedAruConfig& r = settings_.Record();
     for (int c = 0; c < kColourCount; ++c)
         colours_[c] = r.depthColours[c];

@@ -10,6 +10,7 @@
 #include "support/RecordingConsole.h"
 
 #include <QAction>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +87,77 @@ TEST_F(DepthWindowTest, ThePictureFollowsTheWindowOnceTheResizeSettles) {
     ASSERT_TRUE(test_support::WaitFor([&] { return Graph().Picture().size() == before + QSize(100, 60); }));
     EXPECT_EQ(Graph().BottomDepth() - Graph().TopDepth(), before.height() + 60);
     EXPECT_TRUE(window_->IsDraggedByClientArea());
+}
+
+// The six colours: the record's field, the menu item that sets it and what the graph shows.
+struct ColourRow {
+    D::Colour colour;
+    int menuId;
+    const char* menuText;
+    COLORREF (CDepthGraph::*shown)() const;
+};
+const ColourRow kColourRows[] = {
+    {D::Background, ID_DEPTH_BACKGROUND, "Background", &CDepthGraph::BackgroundColour},
+    {D::Vessel, ID_DEPTH_VESSEL, "Vessel", &CDepthGraph::VesselFill},
+    {D::DepthAxis, ID_DEPTH_AXIS, "Depth Axis", &CDepthGraph::AxisColour},
+    {D::Text, ID_DEPTH_TEXT, "Text", &CDepthGraph::TextColour},
+    {D::CrossLines, ID_DEPTH_CROSS_LINES, "Cross Lines", &CDepthGraph::CrossLinesColour},
+    {D::HistoryLine, ID_DEPTH_HISTORY_LINE, "History Line", &CDepthGraph::HistoryLineColour},
+};
+
+TEST_F(DepthWindowTest, EveryColourFieldComesInGoesOutAndHasItsOwnMenuItem) {
+    auto& stored = files_.Settings().Record().depthColours;
+    for (const ColourRow& row : kColourRows)
+        stored[row.colour] = RGB(10 + row.colour, 20, 30);
+    Open();
+    for (const ColourRow& row : kColourRows) {
+        SCOPED_TRACE(row.menuText);
+        EXPECT_EQ(window_->ColourOf(row.colour), RGB(10 + row.colour, 20, 30));
+        EXPECT_EQ((Graph().*row.shown)(), RGB(10 + row.colour, 20, 30));
+    }
+    for (const ColourRow& row : kColourRows) {
+        SCOPED_TRACE(row.menuText);
+        EXPECT_EQ(window_->GetMenu()->GetMenuItemText(row.menuId), QString::fromLatin1(row.menuText));
+        DialogScript().QueueColourAnswer(RGB(100 + row.colour, 110, 120));
+        Menu(row.menuId);
+        for (const ColourRow& other : kColourRows) {
+            const COLORREF expected = other.colour <= row.colour ? RGB(100 + other.colour, 110, 120)
+                                                                 : RGB(10 + other.colour, 20, 30);
+            EXPECT_EQ((Graph().*other.shown)(), expected) << other.menuText;
+        }
+    }
+    window_->DestroyWindow();
+    const VedAruConfig disk = files_.OnDisk();
+    for (const ColourRow& row : kColourRows)
+        EXPECT_EQ(disk.depthColours[row.colour], RGB(100 + row.colour, 110, 120)) << row.menuText;
+}
+
+TEST_F(DepthWindowTest, ADamagedFileIsAppliedAsItReadsAndOnlyAMissingOneKeepsTheGraphsColours) {
+    // A settings file cut short reads as a record of zeros: black everywhere but the vessel's fill,
+    // which black never becomes.
+    files_.Settings().Save();
+    {
+        QFile file(QString::fromStdString(files_.Folder()) + QStringLiteral("VedAruConfig.cfg"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(100, '\x7f'));
+    }
+    window_ = std::make_unique<CDepthSeriesDlg>(files_.Settings());
+    ASSERT_TRUE(window_->Create());
+    for (const ColourRow& row : kColourRows)
+        EXPECT_EQ(window_->ColourOf(row.colour), RGB(0, 0, 0)) << row.menuText;
+    EXPECT_EQ(Graph().BackgroundColour(), RGB(0, 0, 0));
+    EXPECT_EQ(Graph().AxisColour(), RGB(0, 0, 0));
+    window_.reset();
+
+    // A settings file that cannot be opened at all (its folder is gone, so it cannot be made
+    // either): the graph keeps its own colours.
+    CConfigFile nowhere(files_.Folder() + "gone/");
+    CDepthGraph fresh;
+    window_ = std::make_unique<CDepthSeriesDlg>(nowhere);
+    ASSERT_TRUE(window_->Create());
+    EXPECT_EQ(Graph().BackgroundColour(), fresh.BackgroundColour());
+    EXPECT_EQ(Graph().HistoryLineColour(), fresh.HistoryLineColour());
+    EXPECT_EQ(Graph().CrossLinesColour(), fresh.CrossLinesColour());
 }
 
 } // namespace
