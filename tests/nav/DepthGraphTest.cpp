@@ -33,6 +33,8 @@ TEST(DepthGraph, PagesDownAndUpAsTheVehicleLeavesTheView) {
         {200.0, 0, 200, 200},   // equal to the bottom depth: no page
         {250.4, 250, 450, 0},   // page down: the vessel at the top edge
         {449.9, 250, 450, 199}, // still inside
+        {251.0, 250, 450, 1},   // just below the top depth: no page
+        {250.0, 250, 450, 0},   // on the top depth: no page
         {100.0, 0, 200, 100},   // page up, back to the start
         {900.7, 900, 1100, 0},  // page down again
         {650.2, 450, 650, 200}, // page up: the vessel at the bottom edge
