@@ -46,6 +46,9 @@ TEST(HeadingDial, MarksLabelsAndTheCentreLine) {
     // The blue centre line from top to bottom.
     EXPECT_EQ(Pixel(tape, l.centreX, 5), RGB(0, 0, 255));
     EXPECT_EQ(Pixel(tape, l.centreX, 50), RGB(0, 0, 255));
+    // Two pixels wide, all the way down.
+    for (int y : {0, 5, 27, 54})
+        EXPECT_EQ(CountOf(tape, QRect(0, y, tape.width(), 1), RGB(0, 0, 255)), 2) << y;
     auto columnOf = [&](int degree) { return -30 + (l.halfSpan + degree - 40) * l.pixelsPerDegree; };
     const int textTop = 55 / 2 - 12, textBottom = 55 / 2 + 12;
     auto red = [&](int degree) {

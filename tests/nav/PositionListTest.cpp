@@ -108,6 +108,7 @@ TEST_F(PositionListTest, ColumnsColoursAndTheStoredFormat) {
     EXPECT_EQ(List().GetColumnTitle(2), QStringLiteral("Longitude"));
     EXPECT_EQ(List().GetColumnWidth(0), 75);
     EXPECT_EQ(List().GetColumnWidth(1), 125);
+    EXPECT_EQ(List().GetColumnWidth(2), 125);
     EXPECT_EQ(List().GetBkColor(), RGB(0, 25, 0));
     EXPECT_EQ(List().GetTextColor(), RGB(0, 245, 55));
     EXPECT_EQ(Format().GetCurSel(), 0);
