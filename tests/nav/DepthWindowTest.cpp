@@ -149,9 +149,14 @@ TEST_F(DepthWindowTest, ADamagedFileIsAppliedAsItReadsAndOnlyAMissingOneKeepsThe
     EXPECT_EQ(Graph().AxisColour(), RGB(0, 0, 0));
     window_.reset();
 
-    // A settings file that cannot be opened at all (its folder is gone, so it cannot be made
-    // either): the graph keeps its own colours.
-    CConfigFile nowhere(files_.Folder() + "gone/");
+    // A settings file that cannot be opened at all (its folder's name is taken by a plain file, so
+    // neither the folder nor the file can be made): the graph keeps its own colours.
+    {
+        QFile blocker(QString::fromStdString(files_.Folder()) + QStringLiteral("blocker"));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    CConfigFile nowhere(files_.Folder() + "blocker/");
+    ASSERT_FALSE(nowhere.OpenFile(1));
     CDepthGraph fresh;
     window_ = std::make_unique<CDepthSeriesDlg>(nowhere);
     ASSERT_TRUE(window_->Create());
