@@ -46,7 +46,9 @@ std::string HelpText() {
            "Options:\n"
            "  --port N            TCP port to listen on (default 47800; 0: any free port)\n"
            "  --bind ADDRESS      IPv4 address to listen on (default 127.0.0.1)\n"
-           "  --data-root DIR     folder for every file it writes (default ./vesk-plc-data)\n"
+           "  --data-root DIR     folder for every file it writes (default ./vesk-plc-data; when\n"
+           "                      the working folder is read-only $XDG_DATA_HOME/VeskVedAru,\n"
+           "                      ~/.local/share/VeskVedAru when XDG_DATA_HOME is unset)\n"
            "  --seed N            seed of the simulated survey (default 1)\n"
            "  --ping-rate HZ      side-scan pings per second, each sonar (default 15)\n"
            "  --sbp-rate HZ       sub-bottom profiler pings per second (default 8)\n"
@@ -144,6 +146,7 @@ ParseResult ParseOptions(int argc, const char* const* argv, SimOptions& o, std::
             if (r == ParseResult::Run && o.dataRoot.empty()) {
                 r = fail("--data-root needs a folder");
             }
+            o.dataRootGiven = true;
         } else if (arg == "--seed") {
             r = whole(UINT64_MAX, o.seed);
         } else if (arg == "--ping-rate") {
@@ -196,6 +199,13 @@ ParseResult ParseOptions(int argc, const char* const* argv, SimOptions& o, std::
         }
     }
     return ParseResult::Run;
+}
+
+std::string DefaultDataRoot(bool workingFolderTakesFiles, const std::string& dataHome) {
+    if (workingFolderTakesFiles || dataHome.empty()) {
+        return "vesk-plc-data";
+    }
+    return dataHome + "/VeskVedAru";
 }
 
 } // namespace vesksim

@@ -10,6 +10,7 @@ struct SimOptions {
     std::string bindAddress = "127.0.0.1";
     unsigned port = 47800; // the console's default PLC port; 0 lets the system choose
     std::string dataRoot = "vesk-plc-data";
+    bool dataRootGiven = false; // --data-root was on the command line
     std::uint64_t seed = 1;
     double pingRate = 15;         // side-scan pings per second, each sonar
     double sbpRate = 8;           // sub-bottom profiler pings per second
@@ -35,5 +36,11 @@ enum class ParseResult { Run, Help, Version, Error };
 // Parses argv[1..]; on Error, *error says what was wrong.
 ParseResult ParseOptions(int argc, const char* const* argv, SimOptions& options, std::string* error);
 std::string HelpText();
+
+// The data root without --data-root: ./vesk-plc-data while the working folder takes files, else
+// the user's data folder, dataHome/VeskVedAru (so the console's default record folder is
+// dataHome/VeskVedAru/DatastoreVesk). A read-only working folder and no known data folder keep
+// ./vesk-plc-data, which then fails to open with its reason.
+std::string DefaultDataRoot(bool workingFolderTakesFiles, const std::string& dataHome);
 
 } // namespace vesksim

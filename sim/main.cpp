@@ -4,6 +4,7 @@
 #include "sim/PlcSimulator.h"
 #include "sim/ReportTexts.h"
 #include "sim/SimOptions.h"
+#include "userdirs/UserDirs.h"
 
 #include <csignal>
 #include <cstdio>
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
         return 2;
     case vesksim::ParseResult::Run:
         break;
+    }
+    if (!options.dataRootGiven) {
+        options.dataRoot = vesksim::DefaultDataRoot(userdirs::CanWrite("."), userdirs::DataHome());
     }
 
     // The signals are taken synchronously below, so every thread started from here on has them

@@ -140,6 +140,22 @@ TEST(SimOptions, ParsesEveryOptionAndRefusesNonsense) {
     EXPECT_EQ(defaults.bindAddress, "127.0.0.1");
 }
 
+TEST(SimOptions, TheDefaultDataRootLeavesAReadOnlyWorkingFolderAlone) {
+    // Whether --data-root was given decides whether the default applies at all.
+    SimOptions given;
+    const char* withRoot[] = {"vesk-plc-sim", "--data-root", "/srv/plc"};
+    ASSERT_EQ(ParseOptions(3, withRoot, given, nullptr), ParseResult::Run);
+    EXPECT_TRUE(given.dataRootGiven);
+    SimOptions plain;
+    const char* without[] = {"vesk-plc-sim", "--seed", "3"};
+    ASSERT_EQ(ParseOptions(3, without, plain, nullptr), ParseResult::Run);
+    EXPECT_FALSE(plain.dataRootGiven);
+
+    EXPECT_EQ(DefaultDataRoot(true, "/home/op/.local/share"), "vesk-plc-data");
+    EXPECT_EQ(DefaultDataRoot(false, "/home/op/.local/share"), "/home/op/.local/share/VeskVedAru");
+    EXPECT_EQ(DefaultDataRoot(false, ""), "vesk-plc-data");
+}
+
 } // namespace
 
 TEST(AlarmTour, EveryCodeRaisedThenClearedWithItsOwnText) {
