@@ -3,6 +3,7 @@
 //
 //     vesk-sim-xtf --out /tmp/survey.xtf [--pings 2000] [--bits 8|16|32] [--gain 8] [--range 60]
 //                  [--samples N] [--rate 10] [--seed 1] [--no-header-counts] [--targets-out FILE]
+//     (--help tells more)
 
 #include "sim/SimulatedXtf.h"
 
@@ -14,12 +15,27 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: vesk-sim-xtf --out FILE [--pings N] [--bits 8|16|32] [--gain G] [--range METRES]\n"
-    "                    [--samples N] [--rate PINGS_PER_SECOND] [--seed N] [--no-header-counts]\n"
-    "                    [--targets-out FILE]\n"
-    "Writes the simulator's high-frequency side-scan survey as an XTF file; --targets-out lists\n"
-    "the targets it passes (CSV: id, kind, latitude, longitude, height, length, width). --gain\n"
-    "(default 8) multiplies the seabed level of 16- and 32-bit samples: 2 writes a quiet survey.\n";
+    "Usage: vesk-sim-xtf --out FILE [options]\n"
+    "\n"
+    "Writes the simulator's high-frequency side-scan survey as an XTF file, for playing back in\n"
+    "the VeskVedAru console (its Playback mode).\n"
+    "\n"
+    "Options:\n"
+    "  --out FILE          the XTF file to write (needed)\n"
+    "  --pings N           pings in the file (default 2000)\n"
+    "  --bits 8|16|32      bits a sample (default 8)\n"
+    "  --gain G            multiplies the seabed level of 16- and 32-bit samples (default 8;\n"
+    "                      2 writes a quiet survey)\n"
+    "  --range METRES      side-scan range (default 60)\n"
+    "  --samples N         samples per side (default: 80 a metre of range, 2000 to 16000)\n"
+    "  --rate HZ           pings per second of the survey's time stamps (default 10)\n"
+    "  --seed N            seed of the simulated survey (default 1, as vesk-plc-sim's)\n"
+    "  --no-header-counts  store 0 as the file header's samples per channel, as some\n"
+    "                      programs do\n"
+    "  --targets-out FILE  also list the targets the survey passes, as CSV: id, kind,\n"
+    "                      latitude, longitude, height, length, width\n"
+    "  --version           print the version and exit\n"
+    "  --help              print this text and exit\n";
 
 bool Number(const char* text, double& out) {
     char* end = nullptr;
@@ -35,6 +51,10 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("vesk-sim-xtf %s\n", VESK_VERSION);
             return 0;
         }
         if (arg == "--no-header-counts") {
