@@ -6,6 +6,9 @@
 //     build/dev/tools/vesk_resource_generator resources
 //
 // (or: cmake --build build/dev --target regenerate_resources)
+//
+// With --theme-icons it draws only the program icon, at the icon theme's sizes, for the package
+// (the build runs that).
 
 #include "SaveImage.h"
 
@@ -26,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <numbers>
 #include <utility>
@@ -471,14 +475,29 @@ QByteArray MakeAlarmWave() {
 
 } // namespace
 
+// The program icon at the sizes of the desktop's icon theme, as the package installs them:
+// folder/<n>x<n>/apps/veskvedaru.png.
+bool SaveThemeIcons(const QDir& folder) {
+    bool ok = true;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString sub = QStringLiteral("%1x%1/apps").arg(size);
+        ok = folder.mkpath(sub) && SaveImage(MakeProgramIcon(size), folder.filePath(sub + "/veskvedaru.png")) && ok;
+    }
+    return ok;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
+    const bool themeIcons = argc == 3 && std::strcmp(argv[1], "--theme-icons") == 0;
+    if (argc != 2 && !themeIcons) {
+        std::fprintf(stderr, "usage: %s <resources folder>\n       %s --theme-icons <folder>\n", argv[0],
+                     argv[0]);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (themeIcons)
+        return SaveThemeIcons(QDir(QString::fromLocal8Bit(argv[2]))) ? 0 : 1;
     const QDir root(QString::fromLocal8Bit(argv[1]));
     if (!root.mkpath("icons") || !root.mkpath("bitmaps") || !root.mkpath("sounds")) {
         std::fprintf(stderr, "cannot make the folders under %s\n", argv[1]);
