@@ -14,6 +14,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -199,9 +200,27 @@ CDialog* CDisplayManager::Display(int index) const {
     return index >= 0 && index < kDisplayCount ? windows_[index].get() : nullptr;
 }
 
+std::vector<std::uint8_t> CDisplayManager::SeparatorLine(std::uint32_t count) {
+    std::vector<std::uint8_t> line(count);
+    const std::uint32_t dash = std::max<std::uint32_t>(1, count / 32);
+    for (std::uint32_t i = 0; i < count; ++i)
+        line[i] = (i / dash) % 2 == 0 ? 255 : 0;
+    return line;
+}
+
 bool CDisplayManager::RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count) {
     if (!IsCreated())
         return true;
+    if (channel >= 0 && channel < static_cast<int>(shownLine_.size()) && count > 0) {
+        const auto c = static_cast<std::size_t>(channel);
+        if (shownLine_[c] && lastPlayed_[c] != linesPlayed_) {
+            lastPlayed_[c] = linesPlayed_;
+            const std::vector<std::uint8_t> separator = SeparatorLine(count);
+            RouteSonarLine(channel, separator.data(), count);
+        }
+        shownLine_[c] = true;
+        lastPlayed_[c] = linesPlayed_;
+    }
     switch (channel) {
     case kSonarChannelHighFrequency:
         hf_->Update(bytes, count);
@@ -238,6 +257,7 @@ void CDisplayManager::RouteNavigation(const std::uint8_t*, const std::uint8_t* t
 }
 
 void CDisplayManager::Forget() {
+    shownLine_ = {};
     hf_ = lf_ = nullptr;
     sbp_ = nullptr;
     attitudes_ = nullptr;

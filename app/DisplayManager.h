@@ -12,6 +12,7 @@
 #include <QRect>
 #include <array>
 #include <memory>
+#include <vector>
 
 class CAttitudeSeriesDlg;
 class CConfigFile;
@@ -84,8 +85,20 @@ public:
     void RouteNavigation(const std::uint8_t* payload, const std::uint8_t* timeBlock,
                          const std::uint8_t* navBlock) override;
 
+    // Whether the lines routed from now on are played back (true) or live. Where the two meet in
+    // a waterfall one separator line goes in first, at most 32 dashes of the lowest and highest
+    // value across, so that no brightness, contrast or palette can make it read as seabed.
+    void SetLinesPlayed(bool played) { linesPlayed_ = played; }
+    bool LinesPlayed() const { return linesPlayed_; }
+    static std::vector<std::uint8_t> SeparatorLine(std::uint32_t count);
+
 private:
     void Forget();
+
+    bool linesPlayed_ = false;
+    // Per sonar channel: whether its window has shown a line, and whether the last was played.
+    std::array<bool, 3> shownLine_{};
+    std::array<bool, 3> lastPlayed_{};
 
     CConfigFile& settings_;
     std::array<std::unique_ptr<CDialog>, kDisplayCount> windows_;

@@ -29,6 +29,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <chrono>
+#include <cmath>
 #include <qdrawutil.h>
 
 const QString CVedAruDlg::kIdleTitle = QStringLiteral("Vesk Data Visualization Utility - SYSTEM IDLE");
@@ -723,6 +724,7 @@ void CVedAruDlg::OnModeChange() {
     if (chosen < 0 || chosen == mode_)
         return;
     mode_ = chosen;
+    displays_.SetLinesPlayed(mode_ == MODE_PLAYBACK);
     if (mode_ == MODE_COLLECT) {
         if (IsPlaying())
             playback_.StopPlayback();
@@ -866,12 +868,27 @@ void CVedAruDlg::OnXtfTick() {
     if (!playback_.IsPlaying() || shuttingDown_)
         return;
     // The line's length is known once the ping is read: it comes from the ping itself.
-    if (const std::uint8_t* line = xtf_.ReadNextPing())
+    if (const std::uint8_t* line = xtf_.ReadNextPing()) {
         displays_.RouteSonarLine(kSonarChannelHighFrequency, line, xtf_.LineLength());
+        ShowXtfRange();
+    }
+}
+
+void CVedAruDlg::ShowXtfRange() {
+    // The file's own range in the window title, not the last live one; set again only when it
+    // changes, as a live range is.
+    const auto range = static_cast<std::int32_t>(std::lround(xtf_.LastSlantRange()));
+    if (range <= 0 || range == xtfRangeShown_)
+        return;
+    xtfRangeShown_ = range;
+    SonarCaptionInfo info;
+    info.range = range;
+    displays_.SetSonarCaption(kSonarChannelHighFrequency, info);
 }
 
 bool CVedAruDlg::OpenXtf(const std::string& path) {
     xtfEndPosted_ = false;
+    xtfRangeShown_ = 0;
     return xtf_.Open(path, [this] {
         if (!xtfEndPosted_) {
             xtfEndPosted_ = true;

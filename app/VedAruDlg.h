@@ -28,8 +28,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -205,6 +205,7 @@ private:
     void OnGrow();
     void OnClockTick();
     void OnXtfTick();
+    void ShowXtfRange();
 
     // IPlaybackHost: the readers, the XTF timer and the window's titles for the playback engine.
     bool OpenXtf(const std::string& path) override;
@@ -252,7 +253,8 @@ private:
     CXtfReader xtf_;
     CZorvFilePlayer player_;
     CPlaybackEngine playback_{*this};
-    bool xtfEndPosted_ = false; // one end notice in flight at a time
+    bool xtfEndPosted_ = false;      // one end notice in flight at a time
+    std::int32_t xtfRangeShown_ = 0; // metres in the HF title from the XTF file, 0 none yet
     std::function<void()> stepObserver_;
 
     CPanelTab* panel_ = nullptr; // a control of the window

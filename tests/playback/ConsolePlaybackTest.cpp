@@ -10,6 +10,7 @@
 #include "platform/testing/TestDoubles.h"
 #include "playback/PlaybackPage.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace console_test;
@@ -116,6 +117,51 @@ TEST_F(ConsolePlaybackTest, ASetOfThreeInMixedCasePlaysInOrderAfterOnePlayAndPla
     Play(); // the set again, from its first file, started at once
     ASSERT_TRUE(WaitFor([&] { return HfLines() >= 10; }));
     EXPECT_EQ(HfLine(HfLines() - 10)[4], 10);
+}
+
+// While an XTF file plays, the HF title shows the file's range from its channel headers; where
+// live lines and played ones meet, one dashed separator line lies between them, on the screen.
+TEST_F(ConsolePlaybackTest, AnXtfFileShowsItsRangeAndOneSeparatorFromTheLiveLines) {
+    Choose(Console().Item<CComboBox>(IDC_MODE), CVedAruDlg::MODE_COLLECT);
+    const std::vector<std::uint8_t> live(8, 120);
+    for (int i = 0; i < 3; ++i)
+        Console().Displays().RouteSonarLine(kSonarChannelHighFrequency, live.data(), 8);
+    Console().Displays().SetSonarCaption(kSonarChannelHighFrequency, SonarCaptionInfo{.range = 30});
+    Choose(Console().Item<CComboBox>(IDC_MODE), CVedAruDlg::MODE_PLAYBACK);
+    vesksim::CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 4});
+    for (std::uint32_t i = 1; i <= 4; ++i) {
+        vesksim::XtfPing ping;
+        ping.slantRange = 75.4f;
+        xtf.WritePing(ping, Samples(4, 60), Samples(4, 60));
+    }
+    Script().QueueOpenFileAnswer({QString::fromStdString(files_.Write("range.xtf", xtf.Bytes()))});
+    Page().OnOpenFile();
+    Play();
+    ASSERT_TRUE(WaitFor([&] { return HfLines() == 3 + 1 + 4 && Idle(); }));
+    EXPECT_EQ(Console().Displays().HighFrequency()->GetWindowText(), QStringLiteral("SSS HF    Range = 75m"));
+    // Newest first: four played lines, the separator (dashes of 0 and 255), the live lines.
+    EXPECT_EQ(HfLine(3), std::vector<std::uint8_t>(8, 60));
+    const std::vector<std::uint8_t> separator = HfLine(4);
+    EXPECT_EQ(std::count(separator.begin(), separator.end(), 0), 4);
+    EXPECT_EQ(std::count(separator.begin(), separator.end(), 255), 4);
+    EXPECT_EQ(HfLine(5), live);
+
+    // On the screen: rows of one colour each, but one row that changes colour across.
+    CWaterfallDlg& hf = *Console().Displays().HighFrequency();
+    const QImage& frame = hf.Image().Frame();
+    ASSERT_FALSE(frame.isNull());
+    const QRect area = hf.Image().DrawingArea();
+    int dashedRows = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int changes = 0;
+        for (int x = area.left() + 1; x <= area.right(); ++x)
+            changes += frame.pixel(x, y) != frame.pixel(x - 1, y) ? 1 : 0;
+        dashedRows += changes >= 3 ? 1 : 0;
+    }
+    EXPECT_GE(dashedRows, 1);
+    // Rows are a line each at most a few pixels tall: the separator is one line, not a band.
+    EXPECT_LE(dashedRows, area.height() / 8);
 }
 
 } // namespace
