@@ -164,6 +164,10 @@ double CSurveyTrack::SmoothedTurnRate(double time) const {
     return sum / kTaps * kDeg;
 }
 
+double CSurveyTrack::Yaw(double time) {
+    return 2.2 * std::sin(2 * kPi * time / 173.0 + 1.1) + 0.8 * std::sin(2 * kPi * time / 11.3);
+}
+
 double CSurveyTrack::AltitudeSetting(double time) const {
     // Two slow waves whose sum stays within the swing, so the nadir gap of the side scan breathes;
     // they start the run at 12 m.
@@ -198,8 +202,11 @@ VehicleState CSurveyTrack::At(double time) const {
     double headingRad = 0;
     double curvature = 0;
     PathPoint(DistanceAt(time), v.north, v.east, headingRad, curvature);
-    v.heading = Wrap360(headingRad * kDeg);
-    v.headingRate = curvature * v.speed * kDeg;
+    // The vehicle moves along its course but points a little off it: crabbing into the cross
+    // current and hunting about the course. The sonars look along the heading, so yaw bends the
+    // picture as a real towfish's does.
+    v.heading = Wrap360(headingRad * kDeg + Yaw(time));
+    v.headingRate = curvature * v.speed * kDeg + (Yaw(time + kDelta) - Yaw(time - kDelta)) / (2 * kDelta);
     v.northRate = v.speed * std::cos(headingRad);
     v.eastRate = v.speed * std::sin(headingRad);
 

@@ -17,12 +17,12 @@ struct VehicleState {
     double latitude = 0;  // radians
     double longitude = 0; // radians
     double speed = 0;     // metres per second, through the water
-    double heading = 0;   // degrees, 0 to 360, clockwise from north
+    double heading = 0;   // degrees, 0 to 360, clockwise from north; a few degrees off the course
     double depth = 0;     // metres below the surface
     double altitude = 0;  // metres above the seabed (seabed depth - vehicle depth)
     double roll = 0;      // degrees, starboard down positive
     double pitch = 0;     // degrees, nose up positive
-    double northRate = 0; // metres per second
+    double northRate = 0; // metres per second, along the course
     double eastRate = 0;
     double depthRate = 0;   // metres per second, positive descending
     double rollRate = 0;    // degrees per second
@@ -81,6 +81,7 @@ public:
 
 private:
     double SmoothedTurnRate(double time) const; // degrees per second
+    static double Yaw(double time);             // degrees of heading off the course
     double AltitudeSetting(double time) const;
     double DepthAt(double time) const;
     double RollAt(double time) const;

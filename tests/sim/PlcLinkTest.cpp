@@ -169,8 +169,10 @@ TEST_F(PlcLinkTest, StreamsEverySubscribedRecordTypeWithItsFields) {
     EXPECT_LT(heading, 360.1f);
     const float northRate = Get<float>(np, 116);
     const float eastRate = Get<float>(np, 120);
-    EXPECT_NEAR(std::atan2(eastRate, northRate) * 180 / 3.14159265358979,
-                heading > 180 ? heading - 360 : heading, 0.01);
+    // The heading a few degrees off the course over the ground.
+    EXPECT_LT(
+        std::abs(std::remainder(std::atan2(eastRate, northRate) * 180 / 3.14159265358979 - heading, 360.0)),
+        3.5);
 
     // Header time: the current UTC time of day.
     const auto* header = reinterpret_cast<const tagRECORDHEADERZORV*>(nav.bytes.data());

@@ -405,6 +405,61 @@ INSTANTIATE_TEST_SUITE_P(Boulders, ShadowTest,
                                            ShadowCase{"LowFar2m", &kLow, 45, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The sonar looks along the vehicle's heading, not along its course: a boulder shows on the ping
+// whose beam, square to the heading the navigation reports, points at it.
+TEST(SideScanYaw, ATargetShowsWhereTheHeadingPointsTheBeam) {
+    constexpr double kDistance = 50;
+    const CSeafloor probeSea(21, {}, SeabedStyle::Plain);
+    const CSurveyTrack probe(probeSea);
+    // A moment on the first line when the vehicle points well off its course.
+    double when = 0, widest = 0;
+    for (double t = 5; t < 300; t += 0.5) {
+        const VehicleState a = probe.At(t);
+        const double off =
+            std::remainder(a.heading - std::atan2(a.eastRate, a.northRate) * 180 / std::numbers::pi, 360.0);
+        if (std::abs(off) > widest) {
+            widest = std::abs(off);
+            when = t;
+        }
+    }
+    ASSERT_GT(widest, 2.0);
+    const VehicleState at = probe.At(when);
+    const double course = std::atan2(at.eastRate, at.northRate);
+    Landmarks lm;
+    SeabedObject rock;
+    rock.length = rock.width = 1.0;
+    rock.height = 0.8;
+    rock.north = at.north + kDistance * std::cos(course + std::numbers::pi / 2);
+    rock.east = at.east + kDistance * std::sin(course + std::numbers::pi / 2);
+    lm.objects.push_back(rock);
+    const CSeafloor sea(21, lm, SeabedStyle::Plain);
+    const CSurveyTrack track(sea);
+    SideScan sonar(sea, track, 21, kHigh);
+
+    double brightest = -1, seen = 0, pointed = 0, pointedBest = 1e9;
+    for (double t = when - 3; t <= when + 3; t += 0.04) {
+        const VehicleState v = track.At(t);
+        const auto s = sonar.Ping(static_cast<std::uint64_t>(std::lround(t * 100)), v)[1];
+        const double slant = std::hypot(kDistance, v.altitude);
+        const double level = Mean(s, static_cast<std::size_t>((slant - 1.0) / sonar.dr),
+                                  static_cast<std::size_t>((slant + 0.5) / sonar.dr));
+        if (level > brightest) {
+            brightest = level;
+            seen = t;
+        }
+        // How far the beam square to the reported heading misses the boulder.
+        const double beam = (v.heading + 90) * std::numbers::pi / 180;
+        const double miss =
+            std::abs(-(rock.north - v.north) * std::sin(beam) + (rock.east - v.east) * std::cos(beam));
+        if (miss < pointedBest) {
+            pointedBest = miss;
+            pointed = t;
+        }
+    }
+    EXPECT_NEAR(seen, pointed, 0.25) << "where the heading points the beam";
+    EXPECT_GT(std::abs(seen - when), 0.5) << "not where the course is square to it";
+}
+
 TEST(SideScanNadir, GapFollowsTheAltitudeOfTheNavigationRecords) {
     SurveyPlan plan;
     ChooseSurveyArea(CSeafloor(11), plan);

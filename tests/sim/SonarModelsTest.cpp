@@ -194,8 +194,9 @@ TEST_F(SonarModelsTest, NavigationIsConsistentWithTheMotion) {
         ASSERT_LT(a.heading, 360);
         EXPECT_NEAR(a.speed, 2.0, 0.1);
         EXPECT_NEAR(std::hypot(a.northRate, a.eastRate), a.speed, 1e-9);
-        EXPECT_NEAR(std::atan2(a.eastRate, a.northRate) * kDeg, a.heading > 180 ? a.heading - 360 : a.heading,
-                    1e-6);
+        // The vehicle points a few degrees off its course over the ground.
+        const double course = std::atan2(a.eastRate, a.northRate) * kDeg;
+        EXPECT_LT(std::abs(std::remainder(a.heading - course, 360.0)), 3.5) << t;
         // Rates against the motion over a tenth of a second.
         EXPECT_NEAR((b.north - a.north) / dt, a.northRate, 0.05) << t;
         EXPECT_NEAR((b.east - a.east) / dt, a.eastRate, 0.05) << t;

@@ -111,6 +111,26 @@ TEST(SurveyTrackTest, AttitudeHasTheOddLargerSwing) {
     EXPECT_GT(quiet, samples * 8 / 10);
 }
 
+TEST(SurveyTrackTest, HeadingSwingsAFewDegreesAboutTheCourseOverTheGround) {
+    Survey s(1);
+    double sum = 0, sum2 = 0, widest = 0;
+    int n = 0;
+    for (double t = 0; t < 900; t += 0.5) {
+        const VehicleState a = s.track.At(t);
+        const VehicleState b = s.track.At(t + 0.1);
+        // The course from where the vehicle goes, not from its rates.
+        const double course = std::atan2(b.east - a.east, b.north - a.north) * kDeg;
+        const double off = std::remainder(a.heading - course, 360.0);
+        sum += off;
+        sum2 += off * off;
+        widest = std::max(widest, std::abs(off));
+        ++n;
+    }
+    const double spread = std::sqrt(sum2 / n - (sum / n) * (sum / n));
+    EXPECT_GT(spread, 0.8);
+    EXPECT_LT(widest, 4.0);
+}
+
 TEST(SurveyTrackTest, SameTimeSameState) {
     Survey a(3), b(3);
     for (double t : {0.0, 55.5, 432.1}) {

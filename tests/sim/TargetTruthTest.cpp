@@ -118,9 +118,11 @@ TEST(TargetTruth, PlacedTargetsLieAbeamOfTheVehicleWhereItPassesThem) {
     };
     for (const Placed& p : placed) {
         const VehicleState v = track.At(TimeAlong(track, plan.startDistance + p.along));
+        // Square to the line, its course (the heading swings a little about it).
+        const double course = std::atan2(v.eastRate, v.northRate) * kDeg;
         const geo::GeoPoint expected =
-            geo::Destination({v.latitude * kDeg, v.longitude * kDeg},
-                             v.heading + (p.starboard > 0 ? 90 : -90), std::abs(p.starboard));
+            geo::Destination({v.latitude * kDeg, v.longitude * kDeg}, course + (p.starboard > 0 ? 90 : -90),
+                             std::abs(p.starboard));
         const Row* found = nullptr;
         for (const Row& r : rows) {
             if (r.kind == p.kind && std::abs(r.length - p.length) < 1e-3) {
