@@ -3,6 +3,8 @@
 // router hands over: the navigation block (payload offset 64) and the time block (offset 32).
 // Little-endian, read by copying, so a block needs no alignment.
 
+#include "geo/GeoPoint.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -31,8 +33,9 @@ constexpr std::size_t kSeconds = 20; // f32
 constexpr std::size_t kHours = 24;   // u8
 constexpr std::size_t kMinutes = 25; // u8
 
-// The radians-to-degrees factor of the navigation displays (180 / 3.14159).
-constexpr double kDegreesPerRadian = 57.295827908797776;
+// The radians-to-degrees factor of the navigation displays: geo's exact 180 / pi, so the
+// read-outs and the map agree on every position.
+constexpr double kDegreesPerRadian = geo::kDegreesPerRadian;
 
 template <typename T> T Read(const std::uint8_t* block, std::size_t offset) {
     T value;

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 
 namespace {
 
@@ -38,7 +39,7 @@ using platform::testing::DialogScript;
 
 constexpr std::uint32_t kSideScanSamples = 200; // per side
 constexpr std::uint32_t kProfilerSamples = 150;
-constexpr double kRadToDeg = 57.295827908797776;
+constexpr double kRadToDeg = 180 / std::numbers::pi;
 
 class ConsoleLinkTest : public console_test::LiveConsoleTest {
 protected:

@@ -14,6 +14,7 @@
 #include "platform/ListCtrl.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(NavDisplaysLiveTest, EveryWindowShowsTheLastRecordTheSimulatorSent) {
     const NavRecordLog& log = d.DataTable()->Received();
     const std::uint64_t n = log.count;
     using namespace navfields;
-    const double k = 57.295827908797776;
+    const double k = 180 / std::numbers::pi;
 
     // Data table: the record's values in their formats.
     EXPECT_EQ(d.DataTable()->Field(6)->GetWindowText(),
