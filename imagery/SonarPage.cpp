@@ -1,12 +1,14 @@
 #include "imagery/SonarPage.h"
 
-#include "settings/ConfigFile.h"
+#include "platform/StepButton.h"
+
 #include "controls/ColorLabel.h"
 #include "controls/ColorRef.h"
 #include "controls/ShadeButton.h"
 #include "link/Console.h"
 #include "platform/ComboBox.h"
 #include "resources/ResourceIds.h"
+#include "settings/ConfigFile.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -111,6 +113,7 @@ void CSonarPage::OnInitDialog() {
         if (auto* button = Item<CShadeButton>(step.id)) {
             button->SetShade(CShadeButton::SHS_METAL, 8, 40, 18, kStepShade);
             button->SetIcon(step.icon, CShadeButton::ICON_CENTER, 0);
+            platform::MakeStepButton(*button);
             button->installEventFilter(this);
         }
     if (auto* ping = Item<CShadeButton>(controls_.ping)) {
@@ -140,7 +143,9 @@ void CSonarPage::OnCommand(int id) {
 
 void CSonarPage::Step(int id) {
     const bool ctrl = ctrlAtPress_;
-    ctrlAtPress_ = false;
+    // A held button repeats with the Ctrl of its press; the click at the release ends it.
+    if (const QAbstractButton* button = Item<QAbstractButton>(id); button == nullptr || !button->isDown())
+        ctrlAtPress_ = false;
     const int last = static_cast<int>(values_.size()) - 1;
     if (id == controls_.valueUp && valueIndex_ < last)
         ++valueIndex_;
@@ -153,8 +158,8 @@ void CSonarPage::Step(int id) {
     ShowValues();
 }
 
-// The step buttons: Ctrl is read from the press that starts a click, and a double-click's second
-// press is dropped, so it is no second step.
+// The step buttons: Ctrl is read from the press that starts a click, the second press of a double
+// click included, which is a step of its own.
 bool CSonarPage::eventFilter(QObject* watched, QEvent* event) {
     const int id = DlgItemId(watched);
     const bool stepButton = id == controls_.valueUp || id == controls_.valueDown || id == controls_.powerUp ||
@@ -162,7 +167,6 @@ bool CSonarPage::eventFilter(QObject* watched, QEvent* event) {
     if (stepButton) {
         switch (event->type()) {
         case QEvent::MouseButtonDblClick:
-            return true;
         case QEvent::MouseButtonPress:
         case QEvent::KeyPress:
             ctrlAtPress_ = (static_cast<QInputEvent*>(event)->modifiers() & Qt::ControlModifier) != 0;

@@ -6,6 +6,7 @@
 #include "imagery/LfSonarPage.h"
 #include "imagery/SbpSonarPage.h"
 #include "platform/ComboBox.h"
+#include "support/EventLoop.h"
 #include "support/RecordingConsole.h"
 
 #include <QLineEdit>
@@ -208,20 +209,43 @@ TEST_F(SonarPages, RangeAndGainStepByOneAndStopAtTheirEnds) {
     }
 }
 
-TEST_F(SonarPages, DoubleClickOnAStepButtonIsOneStep) {
+TEST_F(SonarPages, EveryClickOnAStepButtonIsAStepDoubleClicksIncluded) {
     CSonarPage& page = Open(Which::HighFrequency, 1, 20);
-    // What the mouse sends for a double-click: press, release, the double-click press, release.
-    const auto doubleClick = [&](int id) {
+    // Quick clicks as the mouse sends them: every second press arrives as a double click.
+    const auto clickTwice = [&](int id) {
         QPushButton* button = Button(id);
         const QPoint at = button->rect().center();
         QTest::mouseClick(button, Qt::LeftButton, {}, at);
         QTest::mouseDClick(button, Qt::LeftButton, {}, at);
         QTest::mouseRelease(button, Qt::LeftButton, {}, at);
     };
-    doubleClick(CHfSonarPage::IDC_RANGE_UP);
-    EXPECT_EQ(page.ValueIndex(), 2);
-    doubleClick(CHfSonarPage::IDC_POWER_DOWN);
-    EXPECT_EQ(page.PowerIndex(), 19);
+    clickTwice(CHfSonarPage::IDC_RANGE_UP);
+    EXPECT_EQ(page.ValueIndex(), 3);
+    for (int i = 0; i < 5; ++i)
+        clickTwice(CHfSonarPage::IDC_POWER_DOWN);
+    EXPECT_EQ(page.PowerIndex(), 10);
+    EXPECT_EQ(Text(Ids().powerText), QString("10%"));
+}
+
+TEST_F(SonarPages, AHeldStepButtonRepeatsUntilLetGo) {
+    CSonarPage& page = Open(Which::HighFrequency, 1, 70);
+    QPushButton* up = Button(CHfSonarPage::IDC_POWER_UP);
+    const QPoint at = up->rect().center();
+    // A quick click is one step.
+    QTest::mouseClick(up, Qt::LeftButton, {}, at);
+    EXPECT_EQ(page.PowerIndex(), 71);
+    // Held, it goes on stepping; let go, it stops.
+    QTest::mousePress(up, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(WaitFor([&] { return page.PowerIndex() >= 75; }, 3000));
+    QTest::mouseRelease(up, Qt::LeftButton, {}, at);
+    const int released = page.PowerIndex();
+    QTest::qWait(300);
+    EXPECT_EQ(page.PowerIndex(), released);
+    // Held with Ctrl, every repeat is a step of ten.
+    QTest::mousePress(Button(CHfSonarPage::IDC_POWER_DOWN), Qt::LeftButton, Qt::ControlModifier, at);
+    EXPECT_TRUE(WaitFor([&] { return page.PowerIndex() <= released - 30; }, 3000));
+    QTest::mouseRelease(Button(CHfSonarPage::IDC_POWER_DOWN), Qt::LeftButton, Qt::ControlModifier, at);
+    EXPECT_EQ((released - page.PowerIndex()) % 10, 0);
 }
 
 TEST_F(SonarPages, PingToggleFlipsAndSendsNothing) {
