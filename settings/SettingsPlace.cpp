@@ -15,14 +15,8 @@ SettingsPlace SettingsPlace::For(const std::string& programFolder, bool programF
 
 SettingsPlace SettingsPlace::ForThisProgram() {
     const std::string programFolder = platform::ProgramFolder().toStdString();
-    return For(programFolder, ProgramFolderTakesFiles(programFolder), userdirs::ConfigHome());
-}
-
-bool SettingsPlace::ProgramFolderTakesFiles(const std::string& programFolder) {
     // An unknown program folder means the working folder, as the file name alone opens there.
-    const std::string folder = programFolder.empty() ? std::string("./") : programFolder;
-    for (const char* system : {"/usr/", "/bin/", "/sbin/"})
-        if (folder.starts_with(system))
-            return false;
-    return userdirs::CanWrite(folder);
+    const bool takesFiles =
+        userdirs::TakesUserFiles(programFolder.empty() ? std::string(".") : programFolder);
+    return For(programFolder, takesFiles, userdirs::ConfigHome());
 }

@@ -17,13 +17,9 @@ struct SettingsPlace {
     // folder takes files and the user's configuration folder (ConfigHome, empty when unknown).
     static SettingsPlace For(const std::string& programFolder, bool programFolderTakesFiles,
                              const std::string& configHome);
-    // The place for the running executable and this process's environment.
+    // The place for the running executable and this process's environment: beside it when its
+    // folder takes a user's files (userdirs::TakesUserFiles).
     static SettingsPlace ForThisProgram();
-
-    // True when settings may be kept in a program's folder: this process can create files there
-    // and it is none of the system's software folders (/usr and below, /bin, /sbin), which keep
-    // no user's files even for the administrator, who can write them.
-    static bool ProgramFolderTakesFiles(const std::string& programFolder);
 
     static constexpr const char* kUserFolderName = "VeskVedAru";
 };

@@ -37,7 +37,8 @@ enum class ParseResult { Run, Help, Version, Error };
 ParseResult ParseOptions(int argc, const char* const* argv, SimOptions& options, std::string* error);
 std::string HelpText();
 
-// The data root without --data-root: ./vesk-plc-data while the working folder takes files, else
+// The data root without --data-root: ./vesk-plc-data while the working folder takes a user's
+// files (userdirs::TakesUserFiles: writable, and not the file system's root nor /usr), else
 // the user's data folder, dataHome/VeskVedAru (so the console's default record folder is
 // dataHome/VeskVedAru/DatastoreVesk). A read-only working folder and no known data folder keep
 // ./vesk-plc-data, which then fails to open with its reason.

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -28,7 +29,10 @@ int main(int argc, char** argv) {
         break;
     }
     if (!options.dataRootGiven) {
-        options.dataRoot = vesksim::DefaultDataRoot(userdirs::CanWrite("."), userdirs::DataHome());
+        std::error_code ec;
+        const std::string working = std::filesystem::current_path(ec).string();
+        options.dataRoot =
+            vesksim::DefaultDataRoot(!ec && userdirs::TakesUserFiles(working), userdirs::DataHome());
     }
 
     // The signals are taken synchronously below, so every thread started from here on has them

@@ -62,4 +62,14 @@ bool CanWrite(const std::string& folder) {
     return !folder.empty() && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
+bool TakesUserFiles(const std::string& folder) {
+    const std::string withSeparator = WithoutTrailingSeparators(folder) + "/";
+    if (withSeparator == "/")
+        return false;
+    for (const char* system : {"/usr/", "/bin/", "/sbin/", "/etc/"})
+        if (withSeparator.starts_with(system))
+            return false;
+    return CanWrite(folder);
+}
+
 } // namespace userdirs

@@ -23,4 +23,10 @@ bool MakeFolders(const std::string& folder);
 // True when this process may create files in folder.
 bool CanWrite(const std::string& folder);
 
+// True when a program may leave a user's files in folder (its own folder, or the working folder
+// it was started in): it can write there, and it is none of the system's own folders, which keep
+// no user's files even for the administrator, who can write them: the file system's root and
+// everything under /usr, /bin, /sbin and /etc.
+bool TakesUserFiles(const std::string& folder);
+
 } // namespace userdirs

@@ -205,22 +205,6 @@ TEST_F(SettingsPlaceTest, TheUsersNewFolderIsPrivate) {
     EXPECT_EQ(fs::file_size(config / "VeskVedAru" / "VedAruConfig.cfg"), 665u);
 }
 
-TEST_F(SettingsPlaceTest, WhichProgramFoldersTakeTheSettings) {
-    EXPECT_TRUE(SettingsPlace::ProgramFolderTakesFiles(root_.string() + "/"));
-    // The system's software folders never do, even for whoever may write them.
-    for (const char* system : {"/usr/bin/", "/usr/local/bin/", "/bin/", "/sbin/", "/usr/"})
-        EXPECT_FALSE(SettingsPlace::ProgramFolderTakesFiles(system)) << system;
-    EXPECT_FALSE(SettingsPlace::ProgramFolderTakesFiles(root_.string() + "/missing/"));
-    // A folder named like a system one is an ordinary folder.
-    fs::create_directories(root_ / "usr" / "bin");
-    EXPECT_TRUE(SettingsPlace::ProgramFolderTakesFiles((root_ / "usr" / "bin").string() + "/"));
-    if (::geteuid() != 0) {
-        fs::permissions(root_ / "usr" / "bin", fs::perms::owner_read | fs::perms::owner_exec);
-        EXPECT_FALSE(SettingsPlace::ProgramFolderTakesFiles((root_ / "usr" / "bin").string() + "/"));
-        fs::permissions(root_ / "usr" / "bin", fs::perms::owner_all);
-    }
-}
-
 TEST(SettingsPlaceOfThisProgram, IsBesideAWritableExecutable) {
     // The test binaries are built into a writable folder outside the system's.
     const SettingsPlace place = SettingsPlace::ForThisProgram();

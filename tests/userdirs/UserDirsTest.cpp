@@ -89,4 +89,21 @@ TEST_F(UserDirsFolders, CanWriteOnlyAnExistingWritableFolder) {
     }
 }
 
+TEST_F(UserDirsFolders, TheSystemsOwnFoldersTakeNoUsersFiles) {
+    EXPECT_TRUE(userdirs::TakesUserFiles(root_.string()));
+    EXPECT_TRUE(userdirs::TakesUserFiles(root_.string() + "/"));
+    // Even for whoever may write them.
+    for (const char* system : {"/", "/usr/bin/", "/usr/local/bin", "/usr", "/bin/", "/sbin", "/etc/", "//"})
+        EXPECT_FALSE(userdirs::TakesUserFiles(system)) << system;
+    EXPECT_FALSE(userdirs::TakesUserFiles((root_ / "missing").string()));
+    // A folder named like a system one elsewhere is an ordinary folder.
+    fs::create_directories(root_ / "usr" / "bin");
+    EXPECT_TRUE(userdirs::TakesUserFiles((root_ / "usr" / "bin").string()));
+    if (::geteuid() != 0) {
+        fs::permissions(root_ / "usr" / "bin", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(userdirs::TakesUserFiles((root_ / "usr" / "bin").string()));
+        fs::permissions(root_ / "usr" / "bin", fs::perms::owner_all);
+    }
+}
+
 } // namespace
