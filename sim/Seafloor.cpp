@@ -370,18 +370,34 @@ double CSeafloor::HeightOf(const SeabedObject& o, double north, double east) {
     // A hull is steep-sided with a nearly flat deck.
     const double deck = 0.85 + 0.22 * ValueNoise(o.texture + 1, along / 2.2, across / 1.4);
     const double q2 = q * q;
-    double h = 0.55 * o.height * std::sqrt(1.0 - q2 * q2 * q2) * deck;
+    // Frames stand out where the plating between them has rusted through, and the deck has
+    // holes where it fell into the hold.
+    const double frames = 0.92 + 0.08 * std::cos(2 * std::numbers::pi * along / 1.1);
+    const double hole = ValueNoise(o.texture + 3, along / 3.5, across / 2.0) > 0.74 ? 0.45 : 1.0;
+    double h = 0.55 * o.height * std::sqrt(1.0 - q2 * q2 * q2) * deck * frames * hole;
     // Superstructure aft of amidships.
     if (along > -0.3 * half && along < 0.15 * half && std::abs(across) < 0.3 * o.width) {
         h = std::max(h, o.height * (0.76 + 0.26 * ValueNoise(o.texture + 2, along / 1.8, across / 1.8)));
     }
+    // A mast still standing forward: a thin post with a long thin shadow.
+    const double mast = along - 0.3 * half;
+    if (mast * mast + across * across < 0.16) {
+        h = std::max(h, 1.3 * o.height);
+    }
     return h;
 }
 
-double CSeafloor::ObjectHeight(const std::vector<SeabedObject>& candidates, double north, double east) {
+double CSeafloor::ObjectHeight(const std::vector<SeabedObject>& candidates, double north, double east,
+                               SeabedObject::Kind* kind) {
     double h = 0;
     for (const auto& o : candidates) {
-        h = std::max(h, HeightOf(o, north, east));
+        const double here = HeightOf(o, north, east);
+        if (here > h) {
+            h = here;
+            if (kind != nullptr) {
+                *kind = o.kind;
+            }
+        }
     }
     return h;
 }

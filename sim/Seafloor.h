@@ -127,7 +127,9 @@ public:
                      std::vector<SeabedObject>& out) const;
     static double HeightOf(const SeabedObject& object, double north, double east);
     // Highest object surface above the seabed at a point, of the given candidates.
-    static double ObjectHeight(const std::vector<SeabedObject>& candidates, double north, double east);
+    // kind, when given, is set to the kind of the highest (left alone where none stands).
+    static double ObjectHeight(const std::vector<SeabedObject>& candidates, double north, double east,
+                               SeabedObject::Kind* kind = nullptr);
 
     // Depth below the seabed of the bottom of each sub-bottom layer (increasing) and the
     // reflection strength of each boundary, at a point.

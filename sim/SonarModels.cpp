@@ -43,7 +43,7 @@ constexpr double kRingPeriod = 0.45;
 constexpr double kRingDecay = 1.8;
 // What an acoustic shadow keeps of the seabed's echo (reverberation and multipath), and how soft
 // its edge is, as a fraction of the depression angle of the line of sight.
-constexpr double kShadowLeak = 0.04;
+constexpr double kShadowLeak = 0.08;
 constexpr double kShadowSoftness = 0.03;
 // The speckle's part that belongs to the spot on the seabed and runs on from ping to ping; the
 // rest is fresh on every ping.
@@ -458,12 +458,13 @@ void CSideScanModel::CastObjects(const VehicleState& v, double un, double ue, st
             const GroundPoint& q = ground_[j];
             const double y = static_cast<double>(j) * g;
             double objectHeight = 0;
+            SeabedObject::Kind kind = SeabedObject::Boulder;
             double pn = 0;
             double pe = 0;
             if (nearObject_[j]) {
                 pn = v.north + y * un + offset * y * an;
                 pe = v.east + y * ue + offset * y * ae;
-                objectHeight = CSeafloor::ObjectHeight(objects_, pn, pe);
+                objectHeight = CSeafloor::ObjectHeight(objects_, pn, pe, &kind);
             }
             const double top = q.height + objectHeight;
             const double slope = ((top - prevTop) - (q.drop - prevDrop)) / g;
@@ -473,8 +474,11 @@ void CSideScanModel::CastObjects(const VehicleState& v, double un, double ue, st
             const double cosInc = Incidence(y, drop, q.slant, slope);
             double echo = 0;
             if (objectHeight > 0.02) {
-                // Plates, fittings and growth: the echo of a target is uneven.
-                echo = ObjectEcho(0.5 + 0.9 * ValueNoise(sideSeed + 0x0B7, pn / 0.7, pe / 0.7), cosInc);
+                // The echo of a target is uneven: stone by its facets; a wreck's rusted,
+                // overgrown plating dull, with a few strong glints from edges and fittings.
+                const double grain = ValueNoise(sideSeed + 0x0B7, pn / 0.7, pe / 0.7);
+                echo = kind == SeabedObject::Wreck ? ObjectEcho(0.2 + 1.2 * grain * grain * grain, cosInc)
+                                                   : ObjectEcho(0.5 + 0.9 * grain, cosInc);
             } else {
                 echo = q.reflect * Angular(cosInc);
             }

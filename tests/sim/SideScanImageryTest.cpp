@@ -385,6 +385,10 @@ TEST_P(ShadowTest, ShadowIsDarkNotEmptyAndAsLongAsTheGeometry) {
     EXPECT_GT(shadow, 0.01 * seabed) << "not empty";
     EXPECT_LT(shadow, 0.15 * seabed) << "but dark";
     EXPECT_GT(StdOverMean(s, from, to), 0.2) << "and not one flat value";
+    // In the console's default grey picture (bits 4 to 11 of a sample) a shadow is a dark,
+    // noisy grey, not flat black.
+    EXPECT_GT(shadow / 16, 8.0);
+    EXPECT_GT(StdOverMean(s, from, to) * shadow / 16, 3.0);
 
     // Where the seabed comes back: the first half metre beyond the top whose mean is half the
     // seabed's again.
@@ -458,6 +462,45 @@ TEST(SideScanYaw, ATargetShowsWhereTheHeadingPointsTheBeam) {
     }
     EXPECT_NEAR(seen, pointed, 0.25) << "where the heading points the beam";
     EXPECT_GT(std::abs(seen - when), 0.5) << "not where the course is square to it";
+}
+
+// The placed wreck as the survey passes it: where the ping meets its hull the echo is uneven,
+// plates and frames and holes, and mostly below the receiver's ceiling.
+TEST(SideScanWreck, HighlightHasStructureAndDoesNotSaturate) {
+    SurveyPlan plan;
+    ChooseSurveyArea(CSeafloor(3), plan);
+    const CSeafloor sea(3, MakeLandmarks(plan));
+    const CSurveyTrack track(sea, plan);
+    const SeabedObject placed = MakeLandmarks(plan).objects[0];
+    std::vector<SeabedObject> near;
+    sea.ObjectsNear(placed.north, placed.east, placed.north, placed.east, 1.0, near);
+    const auto found = std::find_if(near.begin(), near.end(),
+                                    [](const SeabedObject& o) { return o.kind == SeabedObject::Wreck; });
+    ASSERT_NE(found, near.end());
+    const SeabedObject wreck = *found;
+    SideScan sonar(sea, track, 3, kHigh);
+    std::vector<double> hull;
+    for (int k = 0; k < 400; ++k) {
+        const VehicleState v = track.At(20.0 + 0.1 * k);
+        const auto s = sonar.Ping(static_cast<std::uint64_t>(k), v)[1];
+        const double beam = (v.heading + 90) * std::numbers::pi / 180;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            const double r = (i + 0.5) * sonar.dr;
+            if (r <= v.altitude) {
+                continue;
+            }
+            const double y = std::sqrt(r * r - v.altitude * v.altitude);
+            if (CSeafloor::HeightOf(wreck, v.north + y * std::cos(beam), v.east + y * std::sin(beam)) > 0.5) {
+                hull.push_back(s[i]);
+            }
+        }
+    }
+    ASSERT_GT(hull.size(), 5000u);
+    std::sort(hull.begin(), hull.end());
+    const double saturated =
+        static_cast<double>(hull.end() - std::lower_bound(hull.begin(), hull.end(), 3900.0)) / hull.size();
+    EXPECT_LT(saturated, 0.15) << "mostly below the ceiling";
+    EXPECT_GT(hull[hull.size() * 9 / 10], 4 * hull[hull.size() / 10]) << "bright plates and dark gaps";
 }
 
 TEST(SideScanNadir, GapFollowsTheAltitudeOfTheNavigationRecords) {

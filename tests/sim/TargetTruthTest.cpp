@@ -112,7 +112,7 @@ TEST(TargetTruth, PlacedTargetsLieAbeamOfTheVehicleWhereItPassesThem) {
         double along, starboard, length, lowest, highest;
     };
     const Placed placed[] = {
-        {"wreck", 70, 32, 42, 0.55 * 5.5, 1.05 * 5.5},
+        {"wreck", 70, 32, 42, 0.55 * 5.5, 1.35 * 5.5}, // its hull to the top of its mast
         {"boulder", 30, -22, 2.4, 1.3, 1.3},
         {"boulder", 36, -31, 1.6, 0.9, 0.9},
     };
