@@ -14,6 +14,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kReadChunk = 64 * 1024;
+// How long a Disconnect waits for a frame being written before it shuts the socket under it.
+constexpr auto kWriterWait = std::chrono::milliseconds(20);
 constexpr char kClientName[] = "VeskVedAru";
 
 // Rounded up, so a wait never ends just before its deadline and spins.
@@ -64,7 +66,7 @@ bool CVeskRemoteClient::Connect(StatusCallback statusCb, void* statusContext, Re
     StopReader(); // what a lost link left behind
 
     std::string why;
-    wire::CSocket socket = wire::ConnectTcp(address, port, timeouts_.connectMs, &why);
+    wire::CSocket socket = wire::ConnectTcp(address, port, timeouts_.connectMs, &why, &cancel_);
     if (!socket.Valid())
         return false;
     wire::SetSendTimeout(socket.Get(), timeouts_.ackMs);
@@ -128,8 +130,12 @@ bool CVeskRemoteClient::Handshake(std::string& why) {
             why = "no hello from the PLC";
             return false;
         }
+        if (Cancelled()) {
+            why = "connect cancelled";
+            return false;
+        }
         pollfd p{fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, wait);
+        int ready = ::poll(&p, 1, std::min(wait, wire::kCancelSliceMs));
         if (ready < 0 && errno != EINTR) {
             why = "poll failed";
             return false;
@@ -150,22 +156,32 @@ bool CVeskRemoteClient::Handshake(std::string& why) {
 bool CVeskRemoteClient::Disconnect() {
     if (std::this_thread::get_id() == readerId_.load())
         return false; // joining our own thread would never return
+    cancel_ = true; // a Connect holding lifeMutex_ gives up within a slice
     std::lock_guard life(lifeMutex_);
+    cancel_ = false;
     StopReader();
     return true;
 }
 
+bool CVeskRemoteClient::LinkUp() const {
+    std::lock_guard state(stateMutex_);
+    return state_ == LinkState::Up;
+}
+
 void CVeskRemoteClient::StopReader() {
     stopping_ = true;
+    const bool wasWritable = writable_.exchange(false); // no frame starts from here on
     {
-        std::lock_guard write(writeMutex_);
-        if (writable_) {
-            writeBuffer_.clear();
-            wire::EncodeGoodbye(writeBuffer_, "console disconnected");
-            wire::SendAll(socket_.Get(), writeBuffer_.data(), writeBuffer_.size());
+        std::unique_lock write(writeMutex_, std::defer_lock);
+        if (write.try_lock_for(kWriterWait) && wasWritable) {
+            // Only what the socket takes at once: a PLC that stopped reading gets no goodbye.
+            std::vector<uint8_t> goodbye;
+            wire::EncodeGoodbye(goodbye, "console disconnected");
+            wire::SendWithoutWaiting(socket_.Get(), goodbye.data(), goodbye.size());
         }
-        writable_ = false;
-        socket_.ShutdownBoth(); // wakes the reader's poll
+        // Wakes the reader's poll and fails a send blocked under another thread's lock; the
+        // descriptor stays open until the reader has been joined.
+        socket_.ShutdownBoth();
     }
     {
         std::lock_guard state(stateMutex_);
@@ -195,11 +211,10 @@ bool CVeskRemoteClient::WriteFrameLocked() {
 }
 
 void CVeskRemoteClient::FailLinkLocked(const char* why) {
-    if (!writable_)
+    if (!writable_.exchange(false))
         return;
     // A frame cut short leaves the stream unreadable. Shutting the socket down makes the
     // reader see the end and report the loss; only the reader runs callbacks.
-    writable_ = false;
     writeFailure_ = why;
     socket_.ShutdownBoth();
 }
@@ -266,12 +281,16 @@ void CVeskRemoteClient::ReaderMain() {
         auto now = Clock::now();
         auto sentAt = Clock::time_point(Clock::duration(lastSent_.load()));
         if (now - sentAt >= heartbeat) {
-            std::lock_guard write(writeMutex_);
-            writeBuffer_.clear();
-            wire::EncodeHeartbeat(writeBuffer_);
-            if (!WriteFrameLocked()) {
-                why = "sending to the PLC failed";
-                break;
+            // A frame being written by another thread is traffic enough; waiting for it here
+            // would stop the reading too.
+            std::unique_lock write(writeMutex_, std::try_to_lock);
+            if (write.owns_lock()) {
+                writeBuffer_.clear();
+                wire::EncodeHeartbeat(writeBuffer_);
+                if (!WriteFrameLocked()) {
+                    why = "sending to the PLC failed";
+                    break;
+                }
             }
             sentAt = now;
         }

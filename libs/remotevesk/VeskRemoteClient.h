@@ -51,8 +51,13 @@ public:
 
     // Says goodbye, closes the link and waits for a callback in progress to end; afterwards no
     // callback runs. True also when there is no link (never connected, or already lost);
-    // false only when called from inside a callback.
+    // false only when called from inside a callback. Never waits on the PLC: a Connect in
+    // progress on another thread gives up, a request waiting for its answer fails at once, and
+    // a goodbye that the socket cannot take at once (a PLC that stopped reading) is left out.
     bool Disconnect();
+
+    // The link is up: connected and not lost. A request made now is sent.
+    bool LinkUp() const;
 
     // Each request is sent to the PLC and waits up to the acknowledgement timeout for its
     // answer: true when the PLC accepted it. False at once when there is no link (or it is
@@ -87,6 +92,7 @@ private:
     bool Handshake(std::string& why);
     bool Call(wire::Request request);
     bool WriteFrameLocked(); // writeBuffer_ holds the frame; writeMutex_ held
+    bool Cancelled() const { return cancel_.load(); }
     void FailLinkLocked(const char* why);
     void StopReader(); // lifeMutex_ held
     void ReaderMain();
@@ -96,6 +102,7 @@ private:
     const VeskLinkTimeouts timeouts_;
 
     std::mutex lifeMutex_; // one Connect or Disconnect at a time
+    std::atomic<bool> cancel_{false}; // a Disconnect waits for lifeMutex_: a Connect gives up
     std::thread reader_;
     std::atomic<std::thread::id> readerId_{};
     std::atomic<bool> stopping_{false};
@@ -111,15 +118,17 @@ private:
     std::vector<uint8_t> linkLost_;
 
     // The socket's descriptor stays fixed while the reader runs; closing waits for the join.
-    std::mutex writeMutex_;
+    // Timed, so that a Disconnect never waits long for a writer blocked by a PLC that stopped
+    // reading: it shuts the socket down under that writer instead.
+    std::timed_mutex writeMutex_;
     wire::CSocket socket_;
-    bool writable_ = false;
+    std::atomic<bool> writable_{false};
     std::vector<uint8_t> writeBuffer_;
     std::atomic<Clock::rep> lastSent_{0};
     std::string writeFailure_;
 
     std::mutex callMutex_; // one request in flight
-    std::mutex stateMutex_;
+    mutable std::mutex stateMutex_;
     std::condition_variable ackCv_;
     LinkState state_ = LinkState::Down;
     uint32_t nextRequestId_ = 1;

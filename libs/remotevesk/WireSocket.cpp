@@ -1,6 +1,8 @@
 #include "WireSocket.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -88,7 +90,8 @@ CSocket CListener::Accept(int timeoutMs) {
     return s;
 }
 
-CSocket ConnectTcp(const char* address, unsigned port, int timeoutMs, std::string* error) {
+CSocket ConnectTcp(const char* address, unsigned port, int timeoutMs, std::string* error,
+                   const std::atomic<bool>* cancel) {
     auto failed = [&](const char* why) {
         if (error)
             *error = why;
@@ -110,10 +113,22 @@ CSocket ConnectTcp(const char* address, unsigned port, int timeoutMs, std::strin
         if (errno != EINPROGRESS)
             return failed(std::strerror(errno));
         pollfd p{s.Get(), POLLOUT, 0};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         int r;
-        do
-            r = ::poll(&p, 1, timeoutMs);
-        while (r < 0 && errno == EINTR);
+        for (;;) {
+            if (cancel != nullptr && cancel->load())
+                return failed("connect cancelled");
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                r = 0;
+                break;
+            }
+            const int slice = cancel != nullptr ? std::min<int>(kCancelSliceMs, static_cast<int>(left.count()))
+                                                : static_cast<int>(left.count());
+            r = ::poll(&p, 1, slice);
+            if (r > 0 || (r < 0 && errno != EINTR))
+                break;
+        }
         if (r == 0)
             return failed("connect timed out");
         if (r < 0)
@@ -142,6 +157,20 @@ bool SendAll(int fd, const uint8_t* bytes, size_t length) {
             if (errno == EINTR)
                 continue;
             return false; // includes EAGAIN: the send timeout ran out
+        }
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool SendWithoutWaiting(int fd, const uint8_t* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t n = ::send(fd, bytes, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
         }
         bytes += n;
         length -= static_cast<size_t>(n);

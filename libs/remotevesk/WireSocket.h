@@ -2,6 +2,7 @@
 // a listener, a bounded connect and a whole-buffer send.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,8 +51,10 @@ private:
 bool ParseIpv4(const char* text, uint32_t& addressNetworkOrder);
 
 // Connects within timeoutMs. On failure returns an invalid socket and, when error is given,
-// says why. The socket is left blocking, with TCP_NODELAY on.
-CSocket ConnectTcp(const char* address, unsigned port, int timeoutMs, std::string* error = nullptr);
+// says why. The socket is left blocking, with TCP_NODELAY on. When cancel is given, the wait ends
+// within a few milliseconds of it turning true, as a failure.
+CSocket ConnectTcp(const char* address, unsigned port, int timeoutMs, std::string* error = nullptr,
+                   const std::atomic<bool>* cancel = nullptr);
 
 // Bounds every blocking send on fd to timeoutMs so a peer that stops reading cannot hold a
 // writer for ever.
@@ -59,5 +62,11 @@ void SetSendTimeout(int fd, int timeoutMs);
 
 // Sends all bytes (retrying short writes, never raising SIGPIPE); false on error or send timeout.
 bool SendAll(int fd, const uint8_t* bytes, size_t length);
+
+// Sends what the socket takes at once without waiting; true when all of it went.
+bool SendWithoutWaiting(int fd, const uint8_t* bytes, size_t length);
+
+// How long the waits that a cancel flag can end are cut into.
+inline constexpr int kCancelSliceMs = 10;
 
 } // namespace wire

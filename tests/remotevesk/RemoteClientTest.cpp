@@ -561,6 +561,79 @@ TEST(RemoteClient, DisconnectInAFloodReachesTheWirePromptly) {
     EXPECT_TRUE(LinkLostEvents(inbox).empty()) << "a Disconnect is no link loss";
 }
 
+// Whatever the PLC does, a Disconnect from another thread returns within 100 ms and ends what
+// that thread waits for: a request without an answer, a hello that never comes, and a send that
+// a PLC which stopped reading has blocked (no send timeout here, so it would block for ever).
+TEST(RemoteClient, DisconnectReturnsAtOnceWhateverThePlcDoes) {
+    enum class Stuck { OnTheAnswer, OnTheHello, OnASend };
+    const struct {
+        const char* what;
+        Stuck stuck;
+    } cases[] = {
+        {"a request the PLC never answers", Stuck::OnTheAnswer},
+        {"a Connect whose hello never comes", Stuck::OnTheHello},
+        {"a send into a PLC that stopped reading", Stuck::OnASend},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> done{false};
+        ScriptedPlc plc([&](int fd, wire::CFrameParser& parser) {
+            if (c.stuck != Stuck::OnTheHello)
+                AnswerHello(fd, parser);
+            if (c.stuck == Stuck::OnTheAnswer) {
+                DrainUntilClosed(fd, 8000);
+                return;
+            }
+            WaitUntil([&] { return done.load(); }, 8000ms); // reads nothing
+        });
+        VeskLinkTimeouts t = Quick();
+        t.handshakeMs = 5000;
+        t.ackMs = c.stuck == Stuck::OnASend ? 0 : 5000; // 0: no send timeout, no wait for answers
+        t.silenceMs = 8000;
+        CVeskRemoteClient client(t);
+        Inbox inbox;
+        std::atomic<int> requests{0};
+        std::atomic<bool> connected{false};
+        std::thread caller;
+        if (c.stuck == Stuck::OnTheHello) {
+            caller = std::thread([&] { connected = Connect(client, inbox, plc.Port()); });
+            std::this_thread::sleep_for(100ms);
+        } else {
+            ASSERT_TRUE(Connect(client, inbox, plc.Port()));
+            const std::string text(1000, 'p');
+            caller = std::thread([&] {
+                while (!done) {
+                    if (c.stuck == Stuck::OnASend)
+                        client.SetPulse(0, text.c_str());
+                    else
+                        client.Version();
+                    ++requests;
+                    if (!client.LinkUp())
+                        return;
+                }
+            });
+            // Stuck once no request has ended for a while.
+            int seen = -1;
+            ASSERT_TRUE(WaitUntil([&] {
+                const int now = requests.load();
+                const bool still = now == seen;
+                seen = now;
+                std::this_thread::sleep_for(100ms);
+                return still;
+            }));
+        }
+        const auto t0 = Clock::now();
+        EXPECT_TRUE(client.Disconnect());
+        EXPECT_LT(MsSince(t0), 100) << "Disconnect returned late";
+        EXPECT_FALSE(client.LinkUp());
+        done = true;
+        caller.join();
+        EXPECT_LT(MsSince(t0), 300) << "the waiting thread was not released";
+        EXPECT_FALSE(connected.load());
+        EXPECT_TRUE(LinkLostEvents(inbox).empty()) << "a Disconnect is no link loss";
+    }
+}
+
 TEST(RemoteClient, ConnectAndDisconnectFromInsideACallbackAreRefused) {
     TestPlc plc;
     CVeskRemoteClient client(Quick());
