@@ -164,6 +164,13 @@ void CPanelTab::ResumeDisplaySetup() {
         displays_->ResubscribeAll();
 }
 
+void CPanelTab::ResendSonarSettings() {
+    for (CSonarPage* page :
+         {static_cast<CSonarPage*>(hf_), static_cast<CSonarPage*>(lf_), static_cast<CSonarPage*>(sbp_)})
+        if (page != nullptr)
+            page->ResendToPlc();
+}
+
 CDialog* CPanelTab::Page(int index) const {
     return index >= 0 && index < kPageCount ? pages_[index].get() : nullptr;
 }

@@ -63,6 +63,8 @@ public:
     // The display data setup page drops or brings back every subscription.
     void SuspendDisplaySetup();
     void ResumeDisplaySetup();
+    // The sonar pages send what their last "UPDATE" and "Accept" of this run sent, again.
+    void ResendSonarSettings();
 
     int CurrentPage() const { return current_; }
     CDialog* Page(int index) const;

@@ -9,6 +9,7 @@
 #include "controls/ShadeButton.h"
 #include "link/DataRecordRouter.h"
 #include "link/LinkInbox.h"
+#include "link/LinkWorker.h"
 #include "link/SystemSetupPage.h"
 #include "monitor/AlarmDlg.h"
 #include "platform/AlarmSound.h"
@@ -84,7 +85,11 @@ CVedAruDlg::CVedAruDlg(CConfigFile& settings, QWidget* parent)
     : CDialog(ConsoleTemplate(), parent), settings_(settings), record_(settings.Record()), extras_(settings.Place()),
       inbox_(std::make_unique<CLinkInbox>(this)), displays_(settings),
       router_(std::make_unique<CDataRecordRouter>(displays_, RouterScalers{hf1_, hf2_, lf1_, lf2_, sbp_})),
-      statusRouter_(statusDecoder_, *this), client_(std::make_unique<CVeskRemoteClient>()) {
+      statusRouter_(statusDecoder_, *this), client_(std::make_unique<CVeskRemoteClient>()),
+      worker_(std::make_unique<CLinkWorker>([this](std::function<void()> answer) {
+          // From the link's thread; the worker is stopped before this window goes.
+          QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
+      })) {
     Builder().CreateAs<CShadeButton>({IDC_RECORD,  IDC_STOP,    IDC_VIEW,     IDC_MUTE,       IDC_SHRINK,
                                       IDC_GROW,    IDC_GENERAL, IDC_RUNLIST,  IDC_MODULES,    IDC_HEALTH,
                                       IDC_REFRESH, IDC_SSS_HF,  IDC_SSS_LF,   IDC_SBP,        IDC_ATTITUDES,
@@ -104,7 +109,7 @@ CVedAruDlg::~CVedAruDlg() {
     // Without a shutdown (a console that never ran, or a test), still in the safe order: the link
     // stops calling back, then the windows and pages end while the console is whole.
     shuttingDown_ = true;
-    client_.reset();
+    StopLink();
     displays_.CloseDisplays();
     if (panel_ != nullptr)
         panel_->DestroyPages();
@@ -140,7 +145,8 @@ void CVedAruDlg::OnInitDialog() {
 
     // 6. The alarm window, hidden.
     alarm_ = std::make_unique<CAlarmDlg>(*this, this);
-    alarm_->SetDisconnectTarget(panel_ != nullptr ? panel_->SetupPage() : nullptr);
+    // Its code 15 comes to the console, which tells a request of the PLC from a loss of the link.
+    alarm_->SetDisconnectTarget(this);
     alarm_->Create();
 
     // 7.
@@ -264,9 +270,22 @@ void CVedAruDlg::OnDestroy() {
     KillTimer(TIMER_CLOCK);
     KillTimer(TIMER_ALARM_SOUND);
     KillTimer(TIMER_REPORT_REFRESH);
+    KillTimer(TIMER_RECONNECT);
     // No callback can run after this, so the inbox and its lock may go.
+    StopLink();
+}
+
+void CVedAruDlg::StopLink() {
+    ++linkGeneration_;
+    if (worker_ != nullptr)
+        worker_->Drop();
+    if (client_ != nullptr)
+        client_->Disconnect(); // ends the wait of the job running, at once
+    worker_.reset();           // joins the link's thread
     client_.reset();
     connected_ = false;
+    connecting_ = false;
+    reconnecting_ = false;
 }
 
 void CVedAruDlg::StoreConsoleSettings() {
@@ -280,18 +299,58 @@ void CVedAruDlg::StoreConsoleSettings() {
 
 // --- The link ----------------------------------------------------------------------------------
 
-bool CVedAruDlg::ConnectToPlc(const QString& address, unsigned port) {
+bool CVedAruDlg::ConnectToPlc(const QString& address, unsigned port, Answer answer) {
     if (connected_) {
         Tell(kAlreadyConnected);
         return false;
     }
-    if (client_ == nullptr)
+    if (connecting_ || client_ == nullptr || worker_ == nullptr)
         return false;
-    const QByteArray dotted = address.toLatin1();
-    if (!client_->Connect(&CLinkInbox::StatusCallback, inbox_.get(), &CLinkInbox::RecordCallback,
-                          inbox_.get(), dotted.constData(), port))
-        return false;
+    StopReconnecting(); // the operator's connect takes the place of the retries
+    plcAddress_ = address;
+    plcPort_ = port;
+    BeginConnect(std::move(answer));
+    return true;
+}
+
+void CVedAruDlg::BeginConnect(Answer answer) {
+    connecting_ = true;
+    const unsigned generation = ++linkGeneration_;
+    CVeskRemoteClient* client = client_.get();
+    CLinkInbox* inbox = inbox_.get();
+    const std::atomic<unsigned>* current = &linkGeneration_;
+    worker_->Run(
+        [client, inbox, current, generation, dotted = plcAddress_.toLatin1(),
+         port = plcPort_]() -> std::optional<bool> {
+            if (current->load() != generation)
+                return std::nullopt; // given up before it began
+            const bool up = client->Connect(&CLinkInbox::StatusCallback, inbox, &CLinkInbox::RecordCallback,
+                                            inbox, dotted.constData(), port);
+            if (up && current->load() != generation) {
+                client->Disconnect(); // given up while it connected
+                return std::nullopt;
+            }
+            return up;
+        },
+        [this, generation, answer = std::move(answer)](bool up) { OnConnected(generation, up, answer); });
+}
+
+void CVedAruDlg::OnConnected(unsigned generation, bool up, const Answer& answer) {
+    if (generation != linkGeneration_.load() || shuttingDown_)
+        return;
+    connecting_ = false;
+    if (!up) {
+        // A retry that failed waits for the next tick; an operator's connect flashes the lamp.
+        if (!reconnecting_ && answer)
+            answer(false);
+        return;
+    }
     connected_ = true;
+    plcShutDown_ = false;
+    const bool again = connectedBefore_;
+    connectedBefore_ = true;
+    const bool retried = reconnecting_;
+    StopReconnecting();
     if (panel_ != nullptr)
         panel_->ResumeDisplaySetup();
     // Packed fields: read by value; what a damaged file holds counts as the default.
@@ -310,24 +369,103 @@ bool CVedAruDlg::ConnectToPlc(const QString& address, unsigned port) {
     }
     if (autoHealth != 0)
         AutoHealthCheck(true, healthSeconds);
-    // A box shown on the way (a request the PLC did not acknowledge) runs the event loop, in which
-    // a lost link may already have disconnected the console: the caller's lamp shows what holds.
-    return connected_;
+    // A PLC that restarted runs at its own defaults: what the operator sent before goes again.
+    if (again && panel_ != nullptr)
+        panel_->ResendSonarSettings();
+    if (retried && panel_ != nullptr)
+        panel_->NotifyPage(CPanelTab::PAGE_SETUP, WM_PLC_RECONNECTED);
+    if (answer)
+        answer(true);
 }
 
 bool CVedAruDlg::DisconnectFromPlc() {
-    if (!connected_)
+    if (!connected_ && !connecting_ && !reconnecting_)
         return false;
+    const bool wasConnected = connected_;
+    ++linkGeneration_;
+    worker_->Drop();
+    StopReconnecting();
+    connecting_ = false;
     if (client_ == nullptr || !client_->Disconnect()) {
         Tell(kFailedToDisconnect);
         return false;
     }
+    if (wasConnected)
+        Disconnected();
+    return true;
+}
+
+void CVedAruDlg::Disconnected() {
     connected_ = false;
+    connecting_ = false;
+    plcShutDown_ = false;
     if (panel_ != nullptr)
         panel_->SuspendDisplaySetup();
     report_.ClearLists();
     OnGeneral();
     SetWindowText(kIdleTitle);
+}
+
+void CVedAruDlg::OnLinkEnded() {
+    if (!connected_ || shuttingDown_)
+        return;
+    if (!plcShutDown_ && client_ != nullptr && client_->LinkUp()) {
+        // The link still stands: the PLC asks the console to go, as the Disconnect button does.
+        if (panel_ != nullptr)
+            panel_->NotifyPage(CPanelTab::PAGE_SETUP, WM_PLC_DISCONNECT);
+        return;
+    }
+    // The link has ended under the console, whatever box is open: the state, the lamp and the
+    // lists follow it now, and the requested streams stay requested for the next connect.
+    ++linkGeneration_;
+    worker_->Drop();
+    client_->Disconnect(); // tidies up what the lost link left; no waiting
+    const bool announced = plcShutDown_;
+    Disconnected();
+    // A loss the operator did not ask for (nor the PLC announce): try again every few seconds.
+    if (!announced && mode_ == MODE_COLLECT) {
+        reconnecting_ = true;
+        SetTimer(TIMER_RECONNECT, kReconnectIntervalMs);
+        if (panel_ != nullptr)
+            panel_->NotifyPage(CPanelTab::PAGE_SETUP, WM_PLC_RETRYING);
+    } else if (panel_ != nullptr) {
+        panel_->NotifyPage(CPanelTab::PAGE_SETUP, WM_PLC_LINK_DOWN);
+    }
+}
+
+void CVedAruDlg::StopReconnecting() {
+    KillTimer(TIMER_RECONNECT);
+    reconnecting_ = false;
+}
+
+void CVedAruDlg::OnReconnectTick() {
+    if (!reconnecting_ || connected_ || connecting_ || mode_ != MODE_COLLECT || shuttingDown_)
+        return;
+    BeginConnect({});
+}
+
+bool CVedAruDlg::LinkIdle() const {
+    return !connecting_ && (worker_ == nullptr || worker_->Idle());
+}
+
+bool CVedAruDlg::Request(std::function<bool(CVeskRemoteClient&)> call, Answer answer) {
+    if (!connected_ || client_ == nullptr || worker_ == nullptr)
+        return false;
+    CVeskRemoteClient* client = client_.get();
+    CLinkWorker::Answer back;
+    if (answer)
+        back = [this, generation = linkGeneration_.load(), answer = std::move(answer)](bool accepted) {
+            if (generation == linkGeneration_.load() && connected_ && !shuttingDown_)
+                answer(accepted);
+        };
+    worker_->Run(
+        [client, call = std::move(call)]() -> std::optional<bool> {
+            // After a loss nothing is sent: the loss itself is what the operator is told.
+            if (!client->LinkUp())
+                return std::nullopt;
+            return call(*client);
+        },
+        std::move(back));
     return true;
 }
 
@@ -351,88 +489,104 @@ void CVedAruDlg::RefreshReports() {
     Health();
 }
 
-bool CVedAruDlg::Subscribe(int device, std::uint32_t recordType) {
-    return !connected_ || client_->Subscribe(device, recordType);
+void CVedAruDlg::Subscribe(int device, std::uint32_t recordType, Answer answer) {
+    if (!connected_) {
+        if (answer)
+            answer(true);
+        return;
+    }
+    Request([=](CVeskRemoteClient& c) { return c.Subscribe(device, recordType); }, std::move(answer));
 }
 
-bool CVedAruDlg::Unsubscribe(int device, std::uint32_t recordType) {
-    return !connected_ || client_->Unsubscribe(device, recordType);
+void CVedAruDlg::Unsubscribe(int device, std::uint32_t recordType, Answer answer) {
+    if (!connected_) {
+        if (answer)
+            answer(true);
+        return;
+    }
+    Request([=](CVeskRemoteClient& c) { return c.Unsubscribe(device, recordType); }, std::move(answer));
 }
 
 bool CVedAruDlg::PingEnable(int device, bool on) {
-    return connected_ && client_->PingEnable(device, on);
+    return Request([=](CVeskRemoteClient& c) { return c.PingEnable(device, on); });
 }
 
 bool CVedAruDlg::SetRange(int device, float metres) {
-    return connected_ && client_->SetRange(device, metres);
+    return Request([=](CVeskRemoteClient& c) { return c.SetRange(device, metres); });
 }
 
 bool CVedAruDlg::TxPower(int device, float percent) {
-    return connected_ && client_->TxPower(device, percent);
+    return Request([=](CVeskRemoteClient& c) { return c.TxPower(device, percent); });
 }
 
 bool CVedAruDlg::RxGain(int device, int gain) {
-    return connected_ && client_->RxGain(device, gain);
+    return Request([=](CVeskRemoteClient& c) { return c.RxGain(device, gain); });
 }
 
 bool CVedAruDlg::SetDuration(int device, float milliseconds) {
-    return connected_ && client_->SetDuration(device, milliseconds);
+    return Request([=](CVeskRemoteClient& c) { return c.SetDuration(device, milliseconds); });
 }
 
 bool CVedAruDlg::SetPulse(int device, const char* pulseFile) {
-    return connected_ && client_->SetPulse(device, pulseFile);
+    if (pulseFile == nullptr)
+        return false;
+    return Request([device, file = std::string(pulseFile)](CVeskRemoteClient& c) {
+        return c.SetPulse(device, file.c_str());
+    });
 }
 
 bool CVedAruDlg::GetPulseFiles(int device) {
-    return connected_ && client_->GetPulseFiles(device);
+    return Request([=](CVeskRemoteClient& c) { return c.GetPulseFiles(device); });
 }
 
 bool CVedAruDlg::Logging(bool on) {
-    return connected_ && client_->Logging(on);
+    return Request([=](CVeskRemoteClient& c) { return c.Logging(on); });
 }
 
 bool CVedAruDlg::LoggingSetup(std::uint32_t maxFileSizeMB, std::uint32_t overlapRecords) {
-    return connected_ && client_->LoggingSetup(maxFileSizeMB, overlapRecords);
+    return Request([=](CVeskRemoteClient& c) { return c.LoggingSetup(maxFileSizeMB, overlapRecords); });
 }
 
 bool CVedAruDlg::SetPath(const char* folder) {
-    return connected_ && client_->SetPath(folder);
+    if (folder == nullptr)
+        return false;
+    return Request([path = std::string(folder)](CVeskRemoteClient& c) { return c.SetPath(path.c_str()); });
 }
 
 bool CVedAruDlg::Shutdown(int osToo) {
-    return connected_ && client_->Shutdown(osToo);
+    return Request([=](CVeskRemoteClient& c) { return c.Shutdown(osToo); });
 }
 
 bool CVedAruDlg::Alarm(int code, int action) {
-    return connected_ && client_->Alarm(code, static_cast<tagEALARMACTION>(action));
+    return Request([=](CVeskRemoteClient& c) { return c.Alarm(code, static_cast<tagEALARMACTION>(action)); });
 }
 
 bool CVedAruDlg::AutoHealthCheck(bool on, std::uint32_t seconds) {
-    return connected_ && client_->AutoHealthCheck(on, seconds * 1000);
+    return Request([=](CVeskRemoteClient& c) { return c.AutoHealthCheck(on, seconds * 1000); });
 }
 
 bool CVedAruDlg::ReportAlarms() {
-    return connected_ && client_->ReportAlarms();
+    return Request([](CVeskRemoteClient& c) { return c.ReportAlarms(); });
 }
 
 bool CVedAruDlg::Report() {
-    return connected_ && client_->Report();
+    return Request([](CVeskRemoteClient& c) { return c.Report(); });
 }
 
 bool CVedAruDlg::RunList() {
-    return connected_ && client_->RunList();
+    return Request([](CVeskRemoteClient& c) { return c.RunList(); });
 }
 
 bool CVedAruDlg::Modules() {
-    return connected_ && client_->Modules();
+    return Request([](CVeskRemoteClient& c) { return c.Modules(); });
 }
 
 bool CVedAruDlg::Version() {
-    return connected_ && client_->Version();
+    return Request([](CVeskRemoteClient& c) { return c.Version(); });
 }
 
 bool CVedAruDlg::Health() {
-    return connected_ && client_->Health();
+    return Request([](CVeskRemoteClient& c) { return c.Health(); });
 }
 
 std::vector<CDataScaler*> CVedAruDlg::ScalersOf(int channel) {
@@ -478,7 +632,14 @@ void CVedAruDlg::OnAlarmMessage(const char* text, tagEMODE mode, int code, const
 }
 
 void CVedAruDlg::ShowShutdownNotice() {
-    ShowPlcShutdownNotice(this, panel_ != nullptr ? panel_->SetupPage() : nullptr);
+    // The link ends right after the notice: that end is announced, no loss to retry. The box
+    // opens after this turn of the router, so the messages behind it (the end of the link among
+    // them) are handled while it is open.
+    plcShutDown_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (!shuttingDown_)
+            ShowPlcShutdownNotice(this, panel_ != nullptr ? panel_->SetupPage() : nullptr);
+    });
 }
 
 // --- The alarm indicator -----------------------------------------------------------------------
@@ -546,6 +707,9 @@ void CVedAruDlg::OnMessage(unsigned message, WPARAM, LPARAM) {
     case WM_PLAYBACK_SET_FINISHED:
         playback_.OnSetFinished();
         break;
+    case WM_PLC_DISCONNECT:
+        OnLinkEnded();
+        break;
     case WM_PLC_LOGGING_ON:
         if (!IsPlaying()) {
             SetWindowText(kRecordingTitle);
@@ -580,6 +744,9 @@ void CVedAruDlg::OnTimer(unsigned id) {
         break;
     case TIMER_XTF_PLAYBACK:
         OnXtfTick();
+        break;
+    case TIMER_RECONNECT:
+        OnReconnectTick();
         break;
     default:
         break;
@@ -741,6 +908,12 @@ void CVedAruDlg::OnModeChange() {
         SetDlgItemText(IDC_RECORD, QStringLiteral("Play"));
         if (panel_ != nullptr)
             panel_->SuspendDisplaySetup();
+        // No more retries once the operator leaves data collection.
+        if (reconnecting_) {
+            DisconnectFromPlc();
+            if (panel_ != nullptr)
+                panel_->NotifyPage(CPanelTab::PAGE_SETUP, WM_PLC_LINK_DOWN);
+        }
     }
     RefreshReports();
 }

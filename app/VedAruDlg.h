@@ -28,6 +28,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +40,7 @@ class CConfigFile;
 class CDataRecordRouter;
 class CLampStatic;
 class CLinkInbox;
+class CLinkWorker;
 class CPanelTab;
 class CShadeButton;
 class CVeskRemoteClient;
@@ -56,6 +58,9 @@ public:
     static constexpr unsigned TIMER_XTF_PLAYBACK = 2;
     static constexpr unsigned TIMER_ALARM_SOUND = 3;
     static constexpr unsigned TIMER_REPORT_REFRESH = 4;
+    static constexpr unsigned TIMER_RECONNECT = 5;
+    // After a loss of the link the operator did not ask for, the next connect after this long.
+    static constexpr unsigned kReconnectIntervalMs = 3000;
     static constexpr unsigned kClockIntervalMs = 1000;
     static constexpr unsigned kAlarmSoundIntervalMs = 2000;
     static constexpr unsigned kAlarmBlinkMs = 50;
@@ -84,15 +89,19 @@ public:
     bool IsShuttingDown() const { return shuttingDown_; }
 
     // --- IConsole ---
-    bool ConnectToPlc(const QString& address, unsigned port) override;
+    bool ConnectToPlc(const QString& address, unsigned port, Answer answer = {}) override;
     bool DisconnectFromPlc() override;
     bool IsConnected() const override { return connected_; }
+    // Trying the PLC again every few seconds after a loss of the link.
+    bool IsReconnecting() const { return reconnecting_; }
+    // Nothing waits on the link's thread: no connect or request under way, no answer on its way.
+    bool LinkIdle() const;
     void SetTimeSync(bool on) override;
     void SetReportRefresh(int on, unsigned seconds) override;
     void RefreshReports() override;
 
-    bool Subscribe(int device, std::uint32_t recordType) override;
-    bool Unsubscribe(int device, std::uint32_t recordType) override;
+    void Subscribe(int device, std::uint32_t recordType, Answer answer) override;
+    void Unsubscribe(int device, std::uint32_t recordType, Answer answer) override;
     bool PingEnable(int device, bool on) override;
     bool SetRange(int device, float metres) override;
     bool TxPower(int device, float percent) override;
@@ -229,6 +238,20 @@ private:
     // Height of the client area that makes the whole window as high as the size marker.
     int MarkerClientHeight(int markerId) const;
     void ApplySizeState(int state);
+    // A request to the PLC, queued behind the others on the link's thread; false (nothing sent)
+    // while not connected. answer, when given, runs on this thread if the link is still the one
+    // it was asked on.
+    bool Request(std::function<bool(CVeskRemoteClient&)> call, Answer answer = {});
+    void BeginConnect(Answer answer);
+    void OnConnected(unsigned generation, bool up, const Answer& answer);
+    // Stops the link's thread and the client, in that order's safe form (no callback after it).
+    void StopLink();
+    // An event of code 15: the PLC asks the console to go, or the link was lost.
+    void OnLinkEnded();
+    // What a disconnect does to the console's state, once the client is down.
+    void Disconnected();
+    void StopReconnecting();
+    void OnReconnectTick();
     int Ask(const QString& question);
     void Tell(const QString& text);
     void StoreConsoleSettings();
@@ -248,6 +271,11 @@ private:
     CSystemReport report_;
     std::unique_ptr<CAlarmDlg> alarm_;
     std::unique_ptr<CVeskRemoteClient> client_;
+    // Declared after the client, so it goes first: its jobs call the client.
+    std::unique_ptr<CLinkWorker> worker_;
+    // Every connect and every end of a link counts one up: answers of an older link are dropped,
+    // and a connect that comes up after its link was given up closes again.
+    std::atomic<unsigned> linkGeneration_{0};
 
     // The recorded-file readers and the playback state.
     CXtfReader xtf_;
@@ -264,6 +292,12 @@ private:
 
     // State
     bool connected_ = false;
+    bool connecting_ = false;      // a Connect waits on the link's thread
+    bool reconnecting_ = false;    // after a loss the operator did not ask for
+    bool connectedBefore_ = false; // some connect of this run has succeeded
+    bool plcShutDown_ = false;     // the PLC announced its shutdown on this link
+    QString plcAddress_;           // where the last connect went, for the retries
+    unsigned plcPort_ = 0;
     bool recording_ = false;
     int mode_ = MODE_COLLECT;
     bool timeSync_ = false;

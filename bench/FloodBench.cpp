@@ -69,7 +69,8 @@ double ResidentMB() {
 // round and round without pause until the client says goodbye or the run ends.
 class RoguePlc {
 public:
-    RoguePlc(std::vector<std::vector<std::uint8_t>> records, bool acknowledges) : acknowledges_(acknowledges) {
+    RoguePlc(std::vector<std::vector<std::uint8_t>> records, bool acknowledges)
+        : acknowledges_(acknowledges) {
         for (const auto& r : records)
             wire::EncodeRecord(frames_, r.data(), r.size());
         frameStarts_.push_back(0);

@@ -101,11 +101,23 @@ void CSbpSonarPage::OnCommand(int id) {
 void CSbpSonarPage::OnUpdate() {
     // The ping period is Accept's to send.
     SaveSettings();
-    Console().PingEnable(Device(), IsPingEnabled());
-    Console().RxGain(Device(), Value());
-    Console().TxPower(Device(), static_cast<float>(PowerIndex()));
-    SendChosenPulse();
+    const Sent sent = Current();
+    Updated(sent);
+    SendUpdate(sent);
     Retitle();
+}
+
+void CSbpSonarPage::SendUpdate(const Sent& sent) {
+    Console().PingEnable(Device(), sent.ping);
+    Console().RxGain(Device(), sent.value);
+    Console().TxPower(Device(), static_cast<float>(sent.powerIndex));
+    SendPulse(sent);
+}
+
+void CSbpSonarPage::ResendToPlc() {
+    CSonarPage::ResendToPlc();
+    if (acceptedPeriod_.has_value())
+        Console().SetDuration(Device(), *acceptedPeriod_);
 }
 
 void CSbpSonarPage::OnAccept() {
@@ -117,6 +129,7 @@ void CSbpSonarPage::OnAccept() {
     }
     Retitle();
     Console().SetDuration(Device(), pingPeriod_);
+    acceptedPeriod_ = pingPeriod_;
     SaveSettings();
 }
 

@@ -10,6 +10,8 @@
 
 #include "imagery/SonarPage.h"
 
+#include <optional>
+
 #include <array>
 
 class CSbpSonarPage : public CSonarPage {
@@ -37,6 +39,8 @@ public:
     ~CSbpSonarPage() override;
 
     float PingPeriod() const { return pingPeriod_; }
+    // Also the ping period of the last "Accept".
+    void ResendToPlc() override;
 
     // The ping period as the box shows it: up to 6 significant digits ("100", "0.5").
     static QString FormatPingPeriod(float milliseconds);
@@ -49,6 +53,8 @@ protected:
     void OnCommand(int id) override;
     // Save, ping, gain, power, pulse file, then the profiler window's caption.
     void OnUpdate() override;
+    // Ping, gain, power, pulse file.
+    void SendUpdate(const Sent& sent) override;
     void LoadFields(const VedAruConfig& record) override;
     void StoreFields(VedAruConfig& record) const override;
 
@@ -57,4 +63,5 @@ private:
     void Retitle();
 
     float pingPeriod_ = 0.0f;
+    std::optional<float> acceptedPeriod_; // the last "Accept" of this run
 };

@@ -187,22 +187,37 @@ void CSonarPage::TogglePing() {
 }
 
 void CSonarPage::OnUpdate() {
-    console_.PingEnable(device_, pingEnabled_);
-    console_.SetRange(device_, static_cast<float>(Value()));
-    console_.TxPower(device_, static_cast<float>(powerIndex_));
-    SendChosenPulse();
+    const Sent sent = Current();
+    Updated(sent);
+    SendUpdate(sent);
     SaveSettings();
 }
 
-void CSonarPage::SendChosenPulse() {
-    const CComboBox* files = PulseFiles();
-    if (files == nullptr)
-        return;
-    const int chosen = files->GetCurSel();
-    if (chosen < 0)
-        return;
-    const QByteArray name = files->GetLBText(chosen).toUtf8();
-    console_.SetPulse(device_, name.constData());
+CSonarPage::Sent CSonarPage::Current() const {
+    Sent sent;
+    sent.ping = pingEnabled_;
+    sent.value = Value();
+    sent.powerIndex = powerIndex_;
+    if (const CComboBox* files = PulseFiles(); files != nullptr && files->GetCurSel() >= 0)
+        sent.pulse = files->GetLBText(files->GetCurSel()).toUtf8();
+    return sent;
+}
+
+void CSonarPage::SendUpdate(const Sent& sent) {
+    console_.PingEnable(device_, sent.ping);
+    console_.SetRange(device_, static_cast<float>(sent.value));
+    console_.TxPower(device_, static_cast<float>(sent.powerIndex));
+    SendPulse(sent);
+}
+
+void CSonarPage::SendPulse(const Sent& sent) {
+    if (!sent.pulse.isEmpty())
+        console_.SetPulse(device_, sent.pulse.constData());
+}
+
+void CSonarPage::ResendToPlc() {
+    if (updated_.has_value())
+        SendUpdate(*updated_);
 }
 
 void CSonarPage::SaveSettings() {

@@ -11,9 +11,12 @@
 
 #include "platform/Dialog.h"
 
+#include <QByteArray>
+
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <optional>
 #include <span>
 
 class CComboBox;
@@ -57,6 +60,10 @@ public:
     // Adds one reported pulse file in its sorted place; names reported again are added again.
     void AddPulseFile(const QString& name);
 
+    // What the last "UPDATE" (and on the profiler page "Accept") of this run sent, sent again: a
+    // PLC that restarted runs at its own defaults. Nothing before the first press.
+    virtual void ResendToPlc();
+
     int Device() const { return device_; }
     bool IsPingEnabled() const { return pingEnabled_; }
     int ValueIndex() const { return valueIndex_; }
@@ -72,8 +79,21 @@ protected:
     // The page's persisted fields, from and into the settings record; read by value.
     virtual void LoadFields(const VedAruConfig& record) = 0;
     virtual void StoreFields(VedAruConfig& record) const = 0;
-    // "UPDATE". This one is the side-scan order: ping, range, power, pulse file, then the save.
+    // What one "UPDATE" sends: the page's values at the press.
+    struct Sent {
+        bool ping = true;
+        int value = 0; // the first table's value: range in metres, or gain
+        int powerIndex = 0;
+        QByteArray pulse; // empty: none chosen
+    };
+    Sent Current() const;
+    // The requests of one "UPDATE", in the page's order; this one is the side-scan order: ping,
+    // range, power, pulse file.
+    virtual void SendUpdate(const Sent& sent);
+    // "UPDATE": the requests, then the save.
     virtual void OnUpdate();
+    // The press of "UPDATE" is remembered for ResendToPlc.
+    void Updated(const Sent& sent) { updated_ = sent; }
 
     void OnInitDialog() override;
     void OnCommand(int id) override;
@@ -84,8 +104,8 @@ protected:
     void SetIndices(int valueIndex, int powerIndex);
     // Writes the page's fields into the record and saves the settings file.
     void SaveSettings();
-    // SetPulse with the chosen pulse file; nothing when none is chosen.
-    void SendChosenPulse();
+    // SetPulse with the pulse file chosen at the press; nothing when none was.
+    void SendPulse(const Sent& sent);
     // Once, when the page ends (DestroyWindow or deletion), for pages made to save then.
     void SaveAtEnd();
     IConsole& Console() const { return console_; }
@@ -98,6 +118,7 @@ private:
     IConsole& console_;
     CConfigFile& settings_;
     const Controls controls_;
+    std::optional<Sent> updated_;
     const std::span<const int> values_;
     const bool savesWhenDestroyed_;
     int device_;

@@ -144,16 +144,24 @@ void CDisplaySetupPage::OnAdd() {
         return;
     }
     const int stream = entry - 1;
-    if (FindListed(stream) >= 0)
+    const auto at = static_cast<std::size_t>(stream);
+    // Asked for and not yet answered counts as listed: a second ADD sends nothing.
+    if (FindListed(stream) >= 0 || asked_[at])
         return;
-    const Stream& s = kStreams[static_cast<std::size_t>(stream)];
-    if (!console_.Subscribe(s.device, s.recordType)) {
-        ShowRequestError();
-        return;
-    }
-    auto* list = Item<CListCtrl>(IDC_REQUESTED);
-    list->InsertItem(list->GetItemCount(), QString::fromLatin1(s.listText));
-    requested_[static_cast<std::size_t>(stream)] = true;
+    const Stream& s = kStreams[at];
+    asked_[at] = true;
+    console_.Subscribe(s.device, s.recordType, [this, at](bool added) {
+        if (!asked_[at])
+            return; // every stream was dropped since
+        asked_[at] = false;
+        if (!added) {
+            ShowRequestError();
+            return;
+        }
+        auto* list = Item<CListCtrl>(IDC_REQUESTED);
+        list->InsertItem(list->GetItemCount(), QString::fromLatin1(kStreams[at].listText));
+        requested_[at] = true;
+    });
 }
 
 void CDisplaySetupPage::OnRemove() {
@@ -168,23 +176,26 @@ void CDisplaySetupPage::OnRemove() {
     }
     const int stream = entry - 1;
     const Stream& s = kStreams[static_cast<std::size_t>(stream)];
-    if (!console_.Unsubscribe(s.device, s.recordType)) {
-        ShowRequestError();
-        return;
-    }
-    if (const int item = FindListed(stream); item >= 0) {
-        Item<CListCtrl>(IDC_REQUESTED)->DeleteItem(item);
-        requested_[static_cast<std::size_t>(stream)] = false;
-    }
+    console_.Unsubscribe(s.device, s.recordType, [this, stream](bool removed) {
+        if (!removed) {
+            ShowRequestError();
+            return;
+        }
+        if (const int item = FindListed(stream); item >= 0) {
+            Item<CListCtrl>(IDC_REQUESTED)->DeleteItem(item);
+            requested_[static_cast<std::size_t>(stream)] = false;
+        }
+    });
 }
 
 void CDisplaySetupPage::UnsubscribeAll() {
     if (auto* list = Item<CListCtrl>(IDC_REQUESTED))
         list->DeleteAllItems();
+    asked_.fill(false); // answers still on their way change nothing now
     for (int stream = 0; stream < kStreamCount; ++stream)
         if (requested_[static_cast<std::size_t>(stream)]) {
             const Stream& s = kStreams[static_cast<std::size_t>(stream)];
-            console_.Unsubscribe(s.device, s.recordType);
+            console_.Unsubscribe(s.device, s.recordType, {});
         }
     allDropped_ = true;
 }

@@ -69,6 +69,7 @@ private:
 
     IConsole& console_;
     std::array<bool, kStreamCount> requested_{};
+    std::array<bool, kStreamCount> asked_{}; // Subscribe sent, its answer not yet here
     bool allDropped_ = false;
     bool scalingHf_ = false;
     bool scalingLf_ = false;

@@ -186,6 +186,19 @@ void CSystemSetupPage::OnMessage(unsigned message, WPARAM, LPARAM) {
     case WM_PLC_DISCONNECT:
         OnDisconnect();
         break;
+    case WM_PLC_RETRYING:
+        // Yellow and blinking while the console tries the PLC again every few seconds.
+        if (CLampStatic* lamp = LinkLamp()) {
+            lamp->SetLamp(CLampStatic::YELLOW, CLampStatic::LIT);
+            lamp->StartBlink(kRetryBlinkMs);
+        }
+        break;
+    case WM_PLC_RECONNECTED:
+        ShowLinkUp();
+        break;
+    case WM_PLC_LINK_DOWN:
+        ShowLinkDown();
+        break;
     default:
         break;
     }
@@ -221,19 +234,36 @@ void CSystemSetupPage::OnConnect() {
         return;
     }
     plcPort_ = static_cast<std::uint32_t>(GetDlgItemInt(IDC_PLC_PORT, nullptr, false));
-    if (console_.ConnectToPlc(DottedText(plcAddress_), plcPort_)) {
-        LinkLamp()->SetLamp(CLampStatic::GREEN, CLampStatic::LIT);
-        console_.SetReportRefresh(static_cast<int>(refreshOn_), refreshSeconds_);
+    // The answer comes once the PLC has answered the hello (or not); the page goes on meanwhile.
+    console_.ConnectToPlc(DottedText(plcAddress_), plcPort_, [this](bool connected) {
+        if (!connected) {
+            if (CLampStatic* lamp = LinkLamp())
+                lamp->Flash();
+            return;
+        }
+        ShowLinkUp();
         Save();
-    } else {
-        LinkLamp()->Flash();
+    });
+}
+
+void CSystemSetupPage::ShowLinkUp() {
+    if (CLampStatic* lamp = LinkLamp()) {
+        lamp->StopBlink();
+        lamp->SetLamp(CLampStatic::GREEN, CLampStatic::LIT);
+    }
+    console_.SetReportRefresh(static_cast<int>(refreshOn_), refreshSeconds_);
+}
+
+void CSystemSetupPage::ShowLinkDown() {
+    if (CLampStatic* lamp = LinkLamp()) {
+        lamp->StopBlink();
+        lamp->SetLamp(CLampStatic::RED, CLampStatic::LIT);
     }
 }
 
 void CSystemSetupPage::OnDisconnect() {
     if (console_.DisconnectFromPlc())
-        if (CLampStatic* lamp = LinkLamp())
-            lamp->SetLamp(CLampStatic::RED, CLampStatic::LIT);
+        ShowLinkDown();
 }
 
 void CSystemSetupPage::OnTimeSync() {

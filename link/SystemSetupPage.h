@@ -38,6 +38,7 @@ public:
     // The wait between the shutdown request and the disconnect, so the request leaves first.
     static constexpr unsigned TIMER_SHUTDOWN_WAIT = 1;
     static constexpr unsigned kShutdownWaitMs = 200;
+    static constexpr unsigned kRetryBlinkMs = 500;
 
     static DialogTemplate PageTemplate();
 
@@ -65,6 +66,8 @@ private:
     std::uint32_t ReadAddress() const;
     void OnConnect();
     void OnDisconnect();
+    void ShowLinkUp();   // green; the report refresh as the page holds it
+    void ShowLinkDown(); // red
     void OnTimeSync();
     void OnAutoSync();
     void OnReportRefresh();

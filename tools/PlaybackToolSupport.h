@@ -35,7 +35,11 @@ inline std::string MakeRecording(const QTemporaryDir& work, int seconds) {
     settings.Load();
     CVedAruDlg console(settings);
     console.Create();
-    if (!console.ConnectToPlc(QStringLiteral("127.0.0.1"), simulator->Port()) || !console.Logging(true)) {
+    // The connect is answered on the console's event loop.
+    const bool connecting = console.ConnectToPlc(QStringLiteral("127.0.0.1"), simulator->Port());
+    for (int waited = 0; connecting && !console.IsConnected() && waited < 5000; waited += 20)
+        ProcessEventsFor(20);
+    if (!console.IsConnected() || !console.Logging(true)) {
         std::fprintf(stderr, "the recording console did not start logging\n");
         return {};
     }

@@ -156,7 +156,7 @@ bool CVeskRemoteClient::Handshake(std::string& why) {
 bool CVeskRemoteClient::Disconnect() {
     if (std::this_thread::get_id() == readerId_.load())
         return false; // joining our own thread would never return
-    cancel_ = true; // a Connect holding lifeMutex_ gives up within a slice
+    cancel_ = true;   // a Connect holding lifeMutex_ gives up within a slice
     std::lock_guard life(lifeMutex_);
     cancel_ = false;
     StopReader();

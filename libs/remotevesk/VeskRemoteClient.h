@@ -101,7 +101,7 @@ private:
 
     const VeskLinkTimeouts timeouts_;
 
-    std::mutex lifeMutex_; // one Connect or Disconnect at a time
+    std::mutex lifeMutex_;            // one Connect or Disconnect at a time
     std::atomic<bool> cancel_{false}; // a Disconnect waits for lifeMutex_: a Connect gives up
     std::thread reader_;
     std::atomic<std::thread::id> readerId_{};

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -118,13 +118,15 @@ CSocket ConnectTcp(const char* address, unsigned port, int timeoutMs, std::strin
         for (;;) {
             if (cancel != nullptr && cancel->load())
                 return failed("connect cancelled");
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) {
                 r = 0;
                 break;
             }
-            const int slice = cancel != nullptr ? std::min<int>(kCancelSliceMs, static_cast<int>(left.count()))
-                                                : static_cast<int>(left.count());
+            const int slice = cancel != nullptr
+                                  ? std::min<int>(kCancelSliceMs, static_cast<int>(left.count()))
+                                  : static_cast<int>(left.count());
             r = ::poll(&p, 1, slice);
             if (r > 0 || (r < 0 && errno != EINTR))
                 break;

@@ -181,13 +181,14 @@ TEST_F(ConsoleLinkTest, PlcShutdownNoticeDisconnectsAndTurnsTheLampRed) {
     EXPECT_EQ(Console().GetWindowText(), CVedAruDlg::kIdleTitle);
 }
 
-TEST_F(ConsoleLinkTest, LostLinkDisconnectsRaisesTheAlarmAndTurnsTheLampRed) {
+TEST_F(ConsoleLinkTest, LostLinkDisconnectsRaisesTheAlarmAndTheLampShowsTheRetries) {
     StartConsole();
     Connect();
     ASSERT_TRUE(Console().IsConnected());
     sim_->Abort(); // gone without a word, as a crashed PLC
     ASSERT_TRUE(WaitFor([&] { return !Console().IsConnected(); }));
-    EXPECT_EQ(LinkLampRow(), CLampStatic::RED);
+    EXPECT_TRUE(Console().IsReconnecting());
+    EXPECT_TRUE(WaitFor([&] { return LinkLampRow() == CLampStatic::YELLOW; }));
     const CAlarmHistory& events = Console().AlarmWindow()->History();
     ASSERT_GT(events.Size(), 0u);
     EXPECT_EQ(events.Entry(events.Size() - 1).code, CAlarmDlg::kCodeLinkLost);
@@ -296,6 +297,7 @@ TEST_F(ConsoleLinkTest, PlaybackModeDropsTheSubscriptionsAndCollectBringsThemBac
     EXPECT_EQ(ReportKinds(), (std::vector<int>{1, 5, 4, 3, 7, 1})); // RefreshReports, then ours
 
     Choose(modeBox, CVedAruDlg::MODE_COLLECT);
+    ASSERT_TRUE(console_test::WaitForTheLink(Console()));
     EXPECT_EQ(RequestedList().GetItemCount(), CDisplaySetupPage::kStreamCount);
     EXPECT_FALSE(DisplaysPage().AllDropped());
 }

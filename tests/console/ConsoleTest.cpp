@@ -190,8 +190,10 @@ TEST_F(ConsoleStartTest, RecordAndStopWhileDisconnectedDoNothingAndAskNothing) {
 TEST_F(ConsoleStartTest, RemoteOperationsWhileDisconnectedSendNothing) {
     CVedAruDlg& c = Console();
     // Subscribe and Unsubscribe report success, so a page's bookkeeping goes on; the rest fail.
-    EXPECT_TRUE(c.Subscribe(2, 3000));
-    EXPECT_TRUE(c.Unsubscribe(2, 3000));
+    std::vector<bool> answers;
+    c.Subscribe(2, 3000, [&](bool added) { answers.push_back(added); });
+    c.Unsubscribe(2, 3000, [&](bool removed) { answers.push_back(removed); });
+    EXPECT_EQ(answers, (std::vector<bool>{true, true})) << "answered at once";
     const bool results[] = {
         c.PingEnable(2, true),
         c.SetRange(2, 50),

@@ -67,7 +67,13 @@ inline void Choose(CComboBox* combo, int index) {
     emit combo->activated(index);
 }
 
-// As the operator connects: 127.0.0.1 and the port on the setup page, then "Connect".
+// Until the console's link has nothing waiting: the connect or the requests have been answered.
+inline bool WaitForTheLink(CVedAruDlg& console, int ms = 10000) {
+    return WaitFor([&] { return console.LinkIdle(); }, ms);
+}
+
+// As the operator connects: 127.0.0.1 and the port on the setup page, then "Connect"; returns
+// once the connect and what it asks for have been answered.
 inline void ConnectThroughSetupPage(CVedAruDlg& console, unsigned port) {
     CSystemSetupPage& setup = *console.Panel()->SetupPage();
     auto* address = setup.Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS);
@@ -75,13 +81,15 @@ inline void ConnectThroughSetupPage(CVedAruDlg& console, unsigned port) {
     address->SetAddress(127, 0, 0, 1);
     setup.Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(port));
     Click(setup.GetDlgItem(CSystemSetupPage::IDC_CONNECT));
+    ASSERT_TRUE(WaitForTheLink(console));
 }
 
-// "Select All" on the displays page, then "Add".
+// "Select All" on the displays page, then "Add"; returns once the PLC has answered.
 inline void SubscribeAll(CVedAruDlg& console) {
     CDisplaySetupPage& displays = *console.Panel()->DisplaySetupPage();
     Choose(displays.Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS), 0);
     Click(displays.GetDlgItem(CDisplaySetupPage::IDC_ADD));
+    ASSERT_TRUE(WaitForTheLink(console));
 }
 
 // A console on a settings file in a folder of the test's own, created modeless and shown.

@@ -125,7 +125,7 @@ protected:
     void Connect(unsigned port) { console_test::ConnectThroughSetupPage(Console(), port); }
 };
 
-TEST_F(LinkLampTest, PlcResettingDuringTheResubscribeLeavesTheLampRed) {
+TEST_F(LinkLampTest, PlcResettingDuringTheResubscribeShowsOneBoxAndTheRetriesUntilDisconnect) {
     // Nothing asked on connect but the streams, so the second Subscribe is the second request.
     settings_->Record().queryAllOnConnect = 0;
     settings_->Record().autoSyncOnConnect = 0;
@@ -154,6 +154,11 @@ TEST_F(LinkLampTest, PlcResettingDuringTheResubscribeLeavesTheLampRed) {
     EXPECT_EQ(plc.resets.load(), 1);
     EXPECT_EQ(texts, QStringList{QStringLiteral("Error requesting data")});
     EXPECT_FALSE(Console().IsConnected());
+    // Not a loss the operator asked for: yellow while the console tries again, until Disconnect.
+    EXPECT_TRUE(WaitFor([&] { return LinkLampRow() == CLampStatic::YELLOW; }));
+    EXPECT_TRUE(Console().IsReconnecting());
+    Click(SetupPage().GetDlgItem(CSystemSetupPage::IDC_DISCONNECT));
+    EXPECT_FALSE(Console().IsReconnecting());
     EXPECT_EQ(LinkLampRow(), CLampStatic::RED);
     test_support::ProcessEventsFor(200); // and it stays so
     EXPECT_FALSE(Console().IsConnected());

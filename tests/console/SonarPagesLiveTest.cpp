@@ -213,6 +213,7 @@ protected:
         const int before = requested->GetItemCount();
         Choose(displays.Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS), stream + 1);
         Click(displays.GetDlgItem(CDisplaySetupPage::IDC_ADD));
+        ASSERT_TRUE(console_test::WaitForTheLink(Console()));
         ASSERT_EQ(requested->GetItemCount(), before + 1);
     }
     void ShowTab(int page) {

@@ -98,6 +98,7 @@ protected:
         CVedAruDlg console(settings);
         ASSERT_TRUE(console.Create());
         ASSERT_TRUE(console.ConnectToPlc(QStringLiteral("127.0.0.1"), sim.Port()));
+        ASSERT_TRUE(WaitFor([&] { return console.IsConnected(); }));
         ASSERT_TRUE(console.Logging(true));
         ASSERT_TRUE(WaitFor([&] {
             const std::string log = sim.LogFilePath();

@@ -257,7 +257,7 @@ const FieldRow kFieldRows[] = {
     {"lfRangeIndex", 641, 1, 4, 6, 6},
     {"lfPowerIndex", 645, 1, 4, 0xFFFFFFFF, kNewFile},
     {"lfPowerIndex", 645, 1, 4, 100, 100},
-    {"sbpPingPeriod", 649, 1, 4, 0x7FC00000, kNewFile}, // NaN
+    {"sbpPingPeriod", 649, 1, 4, 0x7FC00000, kNewFile},   // NaN
     {"sbpPingPeriod", 649, 1, 4, 0x476A6000, 0x476A6000}, // 60000.0
     {"sbpPingPeriod", 649, 1, 4, 0x476A6080, kNewFile},   // 60000.5
     {"sbpPowerIndex", 653, 1, 4, 0xFFFFFFFB, kNewFile},   // -5

@@ -3,9 +3,9 @@
 // the link operations answer as configured, and Settings() is a real settings file in a temporary
 // folder.
 
-#include "settings/ConfigFile.h"
 #include "link/Console.h"
 #include "link/DisplayRouting.h"
+#include "settings/ConfigFile.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -78,11 +78,14 @@ public:
     TempSettings& Files() { return settings_; }
     CConfigFile& Settings() override { return settings_.Settings(); }
 
-    bool ConnectToPlc(const QString& address, unsigned port) override {
+    // Answers at once.
+    bool ConnectToPlc(const QString& address, unsigned port, Answer answer) override {
         Record(Call("ConnectToPlc", address.toStdString(), port));
         if (connectResult)
             connected = true;
-        return connectResult;
+        if (answer)
+            answer(connectResult);
+        return true;
     }
     bool DisconnectFromPlc() override {
         Record(Call("DisconnectFromPlc"));
@@ -98,13 +101,15 @@ public:
     }
     void RefreshReports() override { Record(Call("RefreshReports")); }
 
-    bool Subscribe(int device, std::uint32_t recordType) override {
+    void Subscribe(int device, std::uint32_t recordType, Answer answer) override {
         Record(Call("Subscribe", device, recordType));
-        return refusedDevices.count(device) == 0;
+        if (answer)
+            answer(refusedDevices.count(device) == 0);
     }
-    bool Unsubscribe(int device, std::uint32_t recordType) override {
+    void Unsubscribe(int device, std::uint32_t recordType, Answer answer) override {
         Record(Call("Unsubscribe", device, recordType));
-        return refusedDevices.count(device) == 0;
+        if (answer)
+            answer(refusedDevices.count(device) == 0);
     }
     bool PingEnable(int device, bool on) override { return Guarded(Call("PingEnable", device, on)); }
     bool SetRange(int device, float metres) override { return Guarded(Call("SetRange", device, metres)); }
