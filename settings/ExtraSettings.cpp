@@ -1,5 +1,6 @@
 #include "settings/ExtraSettings.h"
 
+#include "settings/AtomicFile.h"
 #include "userdirs/UserDirs.h"
 
 #include <QStringDecoder>
@@ -11,19 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // At most kMaxFileBytes of the file, or nothing when it cannot be opened.
 std::optional<std::string> ReadHead(const std::string& path) {
@@ -122,17 +110,7 @@ bool CExtraSettings::Save() {
     std::string text;
     for (const auto& [key, value] : entries_)
         text += key + '=' + value + '\n';
-    const std::string temp = path + ".saving";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, text);
 }
 
 std::optional<std::string> CExtraSettings::Text(std::string_view key) const {
