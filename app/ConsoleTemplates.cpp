@@ -1,5 +1,6 @@
 #include "app/ConsoleTemplates.h"
 
+#include "contacts/ContactIds.h"
 #include "resources/ResourceIds.h"
 
 DialogTemplate ConsoleTemplate() {
@@ -22,6 +23,8 @@ DialogTemplate ConsoleTemplate() {
                               CText({}, IDC_ELAPSED, {256, 27, 49, 14}),
                               PushButton({}, IDC_SHRINK, {314, 7, 22, 18}),
                               PushButton({}, IDC_GROW, {314, 25, 22, 18}),
+                              // The newer windows' launchers, in the strip above the report.
+                              PushButton("Contacts", IDC_CONTACTS, {8, 44, 50, 12}),
                               GroupBox("System Report Display", IDC_STATIC, {7, 58, 331, 87}),
                               ListView(IDC_REPORT_LIST, {13, 72, 251, 64}, LVS_REPORT),
                               PushButton("General", IDC_GENERAL, {282, 73, 50, 13}),

@@ -3,6 +3,8 @@
 #include "app/AboutDlg.h"
 #include "app/ConsoleTemplates.h"
 #include "app/PanelTab.h"
+#include "contacts/ContactDesk.h"
+#include "contacts/ContactIds.h"
 #include "controls/ColorLabel.h"
 #include "controls/ColorRef.h"
 #include "controls/LampStatic.h"
@@ -24,6 +26,7 @@
 #include "resources/WindowMessages.h"
 #include "settings/ConfigFile.h"
 #include "settings/UsableValues.h"
+#include "userdirs/UserDirs.h"
 
 #include <QDateTime>
 #include <QPainter>
@@ -93,7 +96,8 @@ CVedAruDlg::CVedAruDlg(CConfigFile& settings, QWidget* parent)
     Builder().CreateAs<CShadeButton>({IDC_RECORD,  IDC_STOP,    IDC_VIEW,     IDC_MUTE,       IDC_SHRINK,
                                       IDC_GROW,    IDC_GENERAL, IDC_RUNLIST,  IDC_MODULES,    IDC_HEALTH,
                                       IDC_REFRESH, IDC_SSS_HF,  IDC_SSS_LF,   IDC_SBP,        IDC_ATTITUDES,
-                                      IDC_DEPTH,   IDC_HEADING, IDC_POSITION, IDC_DATA_TABLE, IDC_QUIT});
+                                      IDC_DEPTH,   IDC_HEADING, IDC_POSITION, IDC_DATA_TABLE, IDC_QUIT,
+                                      IDC_CONTACTS});
     Builder().CreateAs<CLampStatic>(
         {IDC_ALARM_LAMP, IDC_LAMP_GENERAL, IDC_LAMP_RUNLIST, IDC_LAMP_MODULES, IDC_LAMP_HEALTH});
     Builder().CreateAs<CColorLabel>({IDC_CLOCK, IDC_ELAPSED});
@@ -114,6 +118,7 @@ CVedAruDlg::~CVedAruDlg() {
     if (panel_ != nullptr)
         panel_->DestroyPages();
     alarm_.reset();
+    contacts_.reset();
     DestroyWindow();
 }
 
@@ -149,12 +154,21 @@ void CVedAruDlg::OnInitDialog() {
     alarm_->SetDisconnectTarget(this);
     alarm_->Create();
 
+    // 6a. The contact list read back from its folder, its window hidden at its place; the key E
+    //     drops an event from any window.
+    contacts_ = std::make_unique<CContactDesk>(
+        extras_, CContactDesk::FolderFor(usable::RecordFolder(record_), extras_, userdirs::DataHome()), this);
+    const bool contactsWereOpen = contacts_->Start();
+    contacts_->InstallEventKey();
+
     // 7.
     SetTimer(TIMER_CLOCK, kClockIntervalMs);
     // 8.
     SetWindowText(kIdleTitle);
     // 9.
     RestoreLayout();
+    if (contactsWereOpen)
+        OnContactsToggle();
     // 10.
     alarmCount_ = 0;
 }
@@ -206,6 +220,7 @@ void CVedAruDlg::PrepareControls() {
     shade(IDC_QUIT, hardBump, 2, RGB(55, 55, 255));
     for (int id : kDisplayToggleIds)
         shade(id, hardBump, 4, RGB(55, 55, 255));
+    shade(IDC_CONTACTS, hardBump, 4, RGB(55, 55, 255));
     for (int id : {IDC_GENERAL, IDC_RUNLIST, IDC_MODULES, IDC_HEALTH, IDC_REFRESH})
         shade(id, metal, 2, RGB(55, 55, 255));
     shade(IDC_RECORD, metal, 2, RGB(55, 255, 55));
@@ -252,6 +267,10 @@ void CVedAruDlg::EndConsole() {
     // 4.
     StoreConsoleSettings();
     settings_.Save();
+    if (contacts_ != nullptr) {
+        contacts_->StoreSettings();
+        contacts_->Flush();
+    }
     extras_.Save();
     // 5. Positions into the record; the sonar windows save the record as they end.
     displays_.CloseDisplays();
@@ -808,6 +827,9 @@ void CVedAruDlg::OnCommand(int id) {
     case IDC_REFRESH:
         RefreshReports();
         return;
+    case IDC_CONTACTS:
+        OnContactsToggle();
+        return;
     default:
         break;
     }
@@ -928,6 +950,14 @@ void CVedAruDlg::OnDisplayToggle(int index) {
         displays_.ShowDisplay(index);
     ShadeToggle(Button(kDisplayToggleIds[index]), !open);
     displayOpen_[index] = open ? 0 : 1;
+}
+
+void CVedAruDlg::OnContactsToggle() {
+    if (contacts_ == nullptr)
+        return;
+    const bool open = !contacts_->IsWindowShown();
+    contacts_->ShowWindow(open);
+    ShadeToggle(Button(IDC_CONTACTS), open);
 }
 
 void CVedAruDlg::OnGeneral() {
@@ -1059,9 +1089,20 @@ void CVedAruDlg::ShowXtfRange() {
     displays_.SetSonarCaption(kSonarChannelHighFrequency, info);
 }
 
+namespace {
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
 bool CVedAruDlg::OpenXtf(const std::string& path) {
     xtfEndPosted_ = false;
     xtfRangeShown_ = 0;
+    if (contacts_ != nullptr)
+        contacts_->SetRecording(FileNameOf(path));
     return xtf_.Open(path, [this] {
         if (!xtfEndPosted_) {
             xtfEndPosted_ = true;
@@ -1080,11 +1121,15 @@ void CVedAruDlg::CloseXtf() {
 
 void CVedAruDlg::ReleaseXtf() {
     xtf_.ReleaseBuffers();
+    if (contacts_ != nullptr)
+        contacts_->SetRecording({});
 }
 
 bool CVedAruDlg::OpenZorv(const std::string& path) {
     // The same callback and queue as the live link's records.
     player_.Setup(inbox_.get(), &CLinkInbox::RecordCallback);
+    if (contacts_ != nullptr)
+        contacts_->SetRecording(FileNameOf(path));
     return player_.Open(path);
 }
 
@@ -1098,6 +1143,8 @@ void CVedAruDlg::CloseZorv() {
 
 void CVedAruDlg::ReleaseZorv() {
     player_.Release();
+    if (contacts_ != nullptr)
+        contacts_->SetRecording({});
 }
 
 void CVedAruDlg::StartZorvTimer(unsigned ms) {

@@ -35,6 +35,7 @@
 #include <vector>
 
 class CAlarmDlg;
+class CContactDesk;
 class CColorLabel;
 class CConfigFile;
 class CDataRecordRouter;
@@ -136,6 +137,8 @@ public:
     // The newer windows' and subsystems' settings (VedAruExtras.cfg beside the settings file),
     // loaded with the console and saved when it ends.
     CExtraSettings& Extras() { return extras_; }
+    // The contact list, its files and the Contacts window; null before OnInitDialog.
+    CContactDesk* Contacts() const { return contacts_.get(); }
 
     // --- Playback (IPlaybackControl), for the playback page ---
     // By the path's extension: ".xtf" to the XTF reader, ".szorv" to the record-file player.
@@ -207,6 +210,7 @@ private:
     void OnView();
     void OnModeChange();
     void OnDisplayToggle(int index);
+    void OnContactsToggle();
     void OnGeneral();
     void OnReportView(int lampId, int view);
     void SelectReport(int lampId, int view);
@@ -270,6 +274,7 @@ private:
     CStatusRouter statusRouter_;
     CSystemReport report_;
     std::unique_ptr<CAlarmDlg> alarm_;
+    std::unique_ptr<CContactDesk> contacts_;
     std::unique_ptr<CVeskRemoteClient> client_;
     // Declared after the client, so it goes first: its jobs call the client.
     std::unique_ptr<CLinkWorker> worker_;

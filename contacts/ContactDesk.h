@@ -1,0 +1,73 @@
+#pragma once
+// Everything the console keeps of contacts, in one place for it to wire up: the list, its files
+// in the contacts folder, the Contacts window, and the key E that drops an event at the vehicle's
+// present place and time from any console window.
+
+#include "contacts/ContactList.h"
+#include "contacts/ContactStore.h"
+#include "contacts/ContactsDlg.h"
+#include "geo/GeoPoint.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class CExtraSettings;
+
+class CContactDesk : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kFolderKey = "contacts.folder";
+    static constexpr const char* kDataFolderName = "VeskVedAru";
+
+    // Where the files go: the "contacts.folder" setting when it names an absolute folder, else
+    // the record folder (a PLC path such as "C:\DatastoreVesk") mapped under the user's data
+    // folder as the simulator maps it under its data root: <dataHome>/VeskVedAru/DatastoreVesk/.
+    // Ends with a separator; empty when there is nowhere to keep them.
+    static std::string FolderFor(const std::string& recordFolder, const CExtraSettings& extras,
+                                 const std::string& dataHome);
+
+    // The settings outlive the desk; parent owns the window.
+    CContactDesk(CExtraSettings& extras, std::string folder, QWidget* parent = nullptr);
+    ~CContactDesk() override;
+
+    CContactList& List() { return list_; }
+    CContactStore& Store() { return store_; }
+    CContactsDlg* Window() const { return window_.get(); }
+
+    // Reads back the classes and the list, makes the window (hidden) and puts it at its place.
+    // True when it was open when the console last ended.
+    bool Start();
+    void ShowWindow(bool show);
+    bool IsWindowShown() const;
+    // The window's place and the classes into the settings (the caller saves them).
+    void StoreSettings();
+    // Writes whatever is pending now (the console is ending).
+    void Flush() { store_.Flush(); }
+
+    // The vehicle's latest navigation fix, for events; nothing when none has come.
+    void SetPresentFix(std::function<std::optional<geo::NavFix>()> fix) { presentFix_ = std::move(fix); }
+    // The recording being played ("" when live): entries made now carry its file name.
+    void SetRecording(std::string fileName) { recording_ = std::move(fileName); }
+    const std::string& Recording() const { return recording_; }
+
+    // An event at the vehicle's present place and time (the clock's time and no position when
+    // no fix has come). Returns its number.
+    int DropEvent();
+
+    // The key E anywhere in the application drops an event, except where a text is being typed.
+    void InstallEventKey();
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    CExtraSettings& extras_;
+    CContactList list_;
+    CContactStore store_;
+    std::unique_ptr<CContactsDlg> window_;
+    QWidget* parent_;
+    std::function<std::optional<geo::NavFix>()> presentFix_;
+    std::string recording_;
+    bool keyInstalled_ = false;
+};
