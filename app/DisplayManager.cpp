@@ -208,33 +208,51 @@ std::vector<std::uint8_t> CDisplayManager::SeparatorLine(std::uint32_t count) {
     return line;
 }
 
-bool CDisplayManager::RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count) {
-    if (!IsCreated())
-        return true;
-    if (channel >= 0 && channel < static_cast<int>(shownLine_.size()) && count > 0) {
-        const auto c = static_cast<std::size_t>(channel);
-        if (shownLine_[c] && lastPlayed_[c] != linesPlayed_) {
+bool CDisplayManager::RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
+                                     const geo::LineFacts& facts) {
+    if (IsCreated()) {
+        if (channel >= 0 && channel < static_cast<int>(shownLine_.size()) && count > 0) {
+            const auto c = static_cast<std::size_t>(channel);
+            if (shownLine_[c] && lastPlayed_[c] != linesPlayed_) {
+                lastPlayed_[c] = linesPlayed_;
+                // The separator is no ping: it carries no facts, and no sink sees it.
+                const std::vector<std::uint8_t> separator = SeparatorLine(count);
+                ShowSonarLine(channel, separator.data(), count, geo::LineFacts{});
+            }
+            shownLine_[c] = true;
             lastPlayed_[c] = linesPlayed_;
-            const std::vector<std::uint8_t> separator = SeparatorLine(count);
-            RouteSonarLine(channel, separator.data(), count);
         }
-        shownLine_[c] = true;
-        lastPlayed_[c] = linesPlayed_;
+        ShowSonarLine(channel, bytes, count, facts);
     }
+    for (ISonarLineSink* sink : sinks_)
+        sink->OnSonarLine(channel, bytes, count, facts);
+    return true;
+}
+
+void CDisplayManager::ShowSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
+                                    const geo::LineFacts& facts) {
     switch (channel) {
     case kSonarChannelHighFrequency:
-        hf_->Update(bytes, count);
+        hf_->Update(bytes, count, facts);
         break;
     case kSonarChannelLowFrequency:
-        lf_->Update(bytes, count);
+        lf_->Update(bytes, count, facts);
         break;
     case kSonarChannelSubBottom:
-        sbp_->Update(bytes, count);
+        sbp_->Update(bytes, count, facts);
         break;
     default:
         break;
     }
-    return true;
+}
+
+void CDisplayManager::AddSonarLineSink(ISonarLineSink* sink) {
+    if (sink != nullptr && std::find(sinks_.begin(), sinks_.end(), sink) == sinks_.end())
+        sinks_.push_back(sink);
+}
+
+void CDisplayManager::RemoveSonarLineSink(ISonarLineSink* sink) {
+    sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
 }
 
 void CDisplayManager::SetSonarCaption(int channel, const SonarCaptionInfo& info) {

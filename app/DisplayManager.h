@@ -80,7 +80,9 @@ public:
     // IDisplayRouting: channel 0 the high-frequency window, 1 the low-frequency one, 2 the
     // sub-bottom profiler's; navigation to attitudes, depth, position list (with the time block),
     // heading and data table, in this order.
-    bool RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count) override;
+    // Each sonar line goes to its window, then to every sink added, in that order.
+    bool RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
+                        const geo::LineFacts& facts) override;
     void SetSonarCaption(int channel, const SonarCaptionInfo& info) override;
     void RouteNavigation(const std::uint8_t* payload, const std::uint8_t* timeBlock,
                          const std::uint8_t* navBlock) override;
@@ -91,9 +93,14 @@ public:
     void SetLinesPlayed(bool played) { linesPlayed_ = played; }
     bool LinesPlayed() const { return linesPlayed_; }
     static std::vector<std::uint8_t> SeparatorLine(std::uint32_t count);
+    // Sinks of every sonar line with its facts, borrowed; each at most once.
+    void AddSonarLineSink(ISonarLineSink* sink);
+    void RemoveSonarLineSink(ISonarLineSink* sink);
 
 private:
     void Forget();
+    void ShowSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
+                       const geo::LineFacts& facts);
 
     bool linesPlayed_ = false;
     // Per sonar channel: whether its window has shown a line, and whether the last was played.
@@ -112,4 +119,5 @@ private:
     CHeadingDlg* heading_ = nullptr;
     CPositionDlg* positions_ = nullptr;
     CDataTableDlg* table_ = nullptr;
+    std::vector<ISonarLineSink*> sinks_;
 };

@@ -9,6 +9,7 @@
 #include "controls/ColorRef.h"
 #include "controls/LampStatic.h"
 #include "controls/ShadeButton.h"
+#include "geo/Geodesy.h"
 #include "link/DataRecordRouter.h"
 #include "link/LinkInbox.h"
 #include "link/LinkWorker.h"
@@ -32,8 +33,10 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <qdrawutil.h>
 
 const QString CVedAruDlg::kIdleTitle = QStringLiteral("Vesk Data Visualization Utility - SYSTEM IDLE");
@@ -82,22 +85,37 @@ QImage TransparentLogo() {
     return logo;
 }
 
+// An XTF ping carries its own navigation: its facts come from its header, not the history.
+geo::LineFacts XtfLineFacts(const CXtfReader& xtf) {
+    geo::LineFacts facts;
+    const std::int64_t ms = xtf.LastPing().timeMs;
+    facts.time = ms != 0 ? static_cast<double>(ms) / 1000.0 : std::numeric_limits<double>::quiet_NaN();
+    facts.samplesPerSide = xtf.LineLength() / 2;
+    facts.range = std::max(0.0, static_cast<double>(xtf.LastSlantRange()));
+    const XtfPingNav& nav = xtf.LastNav();
+    if (nav.latLong && geo::IsUsablePosition(nav.latitude, nav.longitude) && std::isfinite(nav.heading) &&
+        std::isfinite(nav.altitude)) {
+        facts.nav = geo::NavFix{facts.time,   nav.latitude, nav.longitude, geo::NormalizeAzimuth(nav.heading),
+                                nav.altitude, nav.depth};
+    }
+    return facts;
+}
+
 } // namespace
 
 CVedAruDlg::CVedAruDlg(CConfigFile& settings, QWidget* parent)
-    : CDialog(ConsoleTemplate(), parent), settings_(settings), record_(settings.Record()), extras_(settings.Place()),
-      inbox_(std::make_unique<CLinkInbox>(this)), displays_(settings),
+    : CDialog(ConsoleTemplate(), parent), settings_(settings), record_(settings.Record()),
+      extras_(settings.Place()), inbox_(std::make_unique<CLinkInbox>(this)), displays_(settings),
       router_(std::make_unique<CDataRecordRouter>(displays_, RouterScalers{hf1_, hf2_, lf1_, lf2_, sbp_})),
       statusRouter_(statusDecoder_, *this), client_(std::make_unique<CVeskRemoteClient>()),
       worker_(std::make_unique<CLinkWorker>([this](std::function<void()> answer) {
           // From the link's thread; the worker is stopped before this window goes.
           QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
       })) {
-    Builder().CreateAs<CShadeButton>({IDC_RECORD,  IDC_STOP,    IDC_VIEW,     IDC_MUTE,       IDC_SHRINK,
-                                      IDC_GROW,    IDC_GENERAL, IDC_RUNLIST,  IDC_MODULES,    IDC_HEALTH,
-                                      IDC_REFRESH, IDC_SSS_HF,  IDC_SSS_LF,   IDC_SBP,        IDC_ATTITUDES,
-                                      IDC_DEPTH,   IDC_HEADING, IDC_POSITION, IDC_DATA_TABLE, IDC_QUIT,
-                                      IDC_CONTACTS});
+    Builder().CreateAs<CShadeButton>(
+        {IDC_RECORD,    IDC_STOP,    IDC_VIEW,    IDC_MUTE,     IDC_SHRINK,     IDC_GROW,   IDC_GENERAL,
+         IDC_RUNLIST,   IDC_MODULES, IDC_HEALTH,  IDC_REFRESH,  IDC_SSS_HF,     IDC_SSS_LF, IDC_SBP,
+         IDC_ATTITUDES, IDC_DEPTH,   IDC_HEADING, IDC_POSITION, IDC_DATA_TABLE, IDC_QUIT,   IDC_CONTACTS});
     Builder().CreateAs<CLampStatic>(
         {IDC_ALARM_LAMP, IDC_LAMP_GENERAL, IDC_LAMP_RUNLIST, IDC_LAMP_MODULES, IDC_LAMP_HEALTH});
     Builder().CreateAs<CColorLabel>({IDC_CLOCK, IDC_ELAPSED});
@@ -107,6 +125,7 @@ CVedAruDlg::CVedAruDlg(CConfigFile& settings, QWidget* parent)
     alarmWave_ = LoadWaveResource(IDR_ALARM_WAVE);
     elapsedText_ = kSystemIdle;
     extras_.Load();
+    router_->SetNavHistory(&navHistory_);
 }
 
 CVedAruDlg::~CVedAruDlg() {
@@ -1072,7 +1091,7 @@ void CVedAruDlg::OnXtfTick() {
         return;
     // The line's length is known once the ping is read: it comes from the ping itself.
     if (const std::uint8_t* line = xtf_.ReadNextPing()) {
-        displays_.RouteSonarLine(kSonarChannelHighFrequency, line, xtf_.LineLength());
+        displays_.RouteSonarLine(kSonarChannelHighFrequency, line, xtf_.LineLength(), XtfLineFacts(xtf_));
         ShowXtfRange();
     }
 }

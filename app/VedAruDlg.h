@@ -13,6 +13,7 @@
 // Every remote operation of IConsole is a guarded forward: while disconnected it sends nothing.
 
 #include "app/DisplayManager.h"
+#include "geo/NavHistory.h"
 #include "imagery/DataScaler.h"
 #include "link/Console.h"
 #include "link/StatusRouter.h"
@@ -170,6 +171,8 @@ public:
 
     CPanelTab* Panel() const { return panel_; }
     CDisplayManager& Displays() { return displays_; }
+    // The vehicle's recent fixes, from every navigation record the router passes on.
+    const geo::NavHistory& NavHistory() const { return navHistory_; }
     CAlarmDlg* AlarmWindow() const { return alarm_.get(); }
     CSystemReport& SystemReport() { return report_; }
     CShadeButton* Button(int id) const;
@@ -270,6 +273,7 @@ private:
     CZorvStatus statusDecoder_;
     CDataScaler hf1_, hf2_, lf1_, lf2_, sbp_;
     CDisplayManager displays_;
+    geo::NavHistory navHistory_;
     std::unique_ptr<CDataRecordRouter> router_;
     CStatusRouter statusRouter_;
     CSystemReport report_;

@@ -108,7 +108,7 @@ constexpr std::uint32_t kSubBottomPairs = 8000;
 // Takes the line as a waterfall would, without drawing it.
 class NullDisplay : public IDisplayRouting {
 public:
-    bool RouteSonarLine(int, const std::uint8_t* bytes, std::uint32_t count) override {
+    bool RouteSonarLine(int, const std::uint8_t* bytes, std::uint32_t count, const geo::LineFacts&) override {
         benchmark::DoNotOptimize(bytes[count - 1]);
         return true;
     }

@@ -9,6 +9,9 @@ constexpr std::uint32_t kHistoryLines = 50;
 // Profiler pings come fast and each costs a rotated blit, so the picture is drawn every fifth.
 constexpr std::uint32_t kRedrawInterval = 5;
 constexpr int kNewestAtRight = 3;
+// Profiler lines are kept at up to 2048 samples: a column is as tall as a screen at most.
+constexpr std::uint32_t kKeptSamples = 2048;
+constexpr int kChannel = 2;
 
 } // namespace
 
@@ -28,6 +31,7 @@ const MenuTemplate& CSbpDisplayDlg::Menu() {
         {
             menu::Popup("Image", {menu::Item("Brightness && Contrast", ID_IMAGE_PROPERTIES)}),
             PalettePopup(),
+            ViewPopup(),
         }};
     return menu;
 }
@@ -44,6 +48,10 @@ CWaterfallWindow::Traits CSbpDisplayDlg::ProfilerTraits() {
     traits.orientation = kNewestAtRight;
     traits.reloadSettings = false;
     traits.keepPreviews = false;
+    traits.channel = kChannel;
+    traits.sideScan = false;
+    traits.keptSamples = kKeptSamples;
+    traits.readoutByDefault = false;
     return traits;
 }
 

@@ -9,6 +9,10 @@ constexpr std::uint32_t kMaxLineBytes = 65'536;
 constexpr std::uint32_t kHistoryLines = 100;
 constexpr std::uint32_t kRedrawInterval = 2;
 constexpr int kNewestAtTop = 0;
+// The long history keeps a line at up to 4096 samples: wider than a screen, so a 4x zoom of a
+// window as wide as a screen still shows a sample or more per pixel, and three windows' ten
+// minutes at 30 lines a second stay within 300 MB.
+constexpr std::uint32_t kKeptSamples = 4096;
 
 } // namespace
 
@@ -34,6 +38,7 @@ const MenuTemplate& CWaterfallDlg::Menu() {
                             menu::Item("Peak", ID_SCALING_PEAK),
                             menu::Item("RMS", ID_SCALING_RMS),
                         }),
+            ViewPopup(),
         }};
     return menu;
 }
@@ -51,6 +56,10 @@ CWaterfallWindow::Traits CWaterfallDlg::TraitsOf(int kind) {
     traits.orientation = kNewestAtTop;
     traits.reloadSettings = true;
     traits.keepPreviews = true;
+    traits.channel = kind == KIND_LOW_FREQUENCY ? 1 : 0;
+    traits.sideScan = true;
+    traits.keptSamples = kKeptSamples;
+    traits.readoutByDefault = true;
     return traits;
 }
 

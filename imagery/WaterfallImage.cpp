@@ -50,7 +50,10 @@ std::uint8_t GroupValue(const std::uint8_t* src, std::uint32_t count, int mode) 
 // One line of n samples into a row of w pixels: copy, stretch or reduce. Both follow a running
 // sum, so pixel i of a stretch is sample floor(i n / w) and every reduce gives exactly w pixels;
 // the reduce takes each group's length in one step instead of testing the sum per sample.
-void Resample(const std::uint8_t* src, std::uint32_t n, std::uint8_t* dst, std::uint32_t w, int mode) {
+} // namespace
+
+void CWaterfallImage::ResampleLine(const std::uint8_t* src, std::uint32_t n, std::uint8_t* dst,
+                                   std::uint32_t w, int mode) {
     if (n == 0 || w == 0)
         return;
     if (n == w) {
@@ -84,6 +87,8 @@ void Resample(const std::uint8_t* src, std::uint32_t n, std::uint8_t* dst, std::
         j += count;
     }
 }
+
+namespace {
 
 // Nearest source index for an image coordinate, kept inside 0..limit-1.
 std::uint32_t Nearest(double coord, std::uint32_t limit) {
@@ -200,7 +205,7 @@ bool CWaterfallImage::AddLine(const std::uint8_t* data, std::uint32_t length) {
         // as every row is reduced to the picture's width. An unknown rule gives a dark line,
         // as it gives a dark row.
         std::fill(reduced_.begin(), reduced_.end(), std::uint8_t{0});
-        Resample(data, length, reduced_.data(), maxLineBytes_, scaling_);
+        ResampleLine(data, length, reduced_.data(), maxLineBytes_, scaling_);
         data = reduced_.data();
         length = maxLineBytes_;
     }
@@ -209,6 +214,7 @@ bool CWaterfallImage::AddLine(const std::uint8_t* data, std::uint32_t length) {
         status_ = STATUS_HISTORY;
         return false;
     }
+    ++linesAdded_;
     raw_.Scroll();
     display_.Scroll();
     if (raw_.HasRows()) {
@@ -224,7 +230,7 @@ bool CWaterfallImage::AddLine(const std::uint8_t* data, std::uint32_t length) {
 }
 
 void CWaterfallImage::ResampleInto(const CLineHistory::Slot& line, std::uint8_t* row) const {
-    Resample(line.data, line.length, row, raw_.Stride(), scaling_);
+    ResampleLine(line.data, line.length, row, raw_.Stride(), scaling_);
 }
 
 void CWaterfallImage::RebuildMap() {
@@ -266,6 +272,7 @@ void CWaterfallImage::Redraw() {
         frame_ = QImage(client, QImage::Format_RGB32);
         frame_.fill(Qt::black);
     }
+    linesDrawn_ = linesAdded_;
     if (!Render(area)) {
         if (orientation_ >= 2)
             status_ = STATUS_BLIT;
@@ -356,6 +363,13 @@ void CWaterfallImage::Resize() {
     }
     RemapAll();
     Redraw();
+}
+
+void CWaterfallImage::SetRow(std::uint32_t k, const std::uint8_t* data, std::uint32_t length) {
+    if (!data || length == 0 || !raw_.HasRows() || k >= raw_.Rows())
+        return;
+    ResampleLine(data, length, raw_.Row(k), raw_.Stride(), scaling_);
+    MapRow(k);
 }
 
 void CWaterfallImage::Configure(int palette, int scaling) {

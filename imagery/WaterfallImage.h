@@ -59,6 +59,14 @@ public:
     // Remakes both surfaces for the current drawing area, rebuilds the raw surface from the
     // history (one line fewer than stored), re-maps it and redraws.
     void Resize();
+    // Resamples a line into image row k (k = 0 the newest) and maps it; nothing is redrawn. For an
+    // owner that keeps more lines than the history, to fill the rows a rebuild leaves empty.
+    void SetRow(std::uint32_t k, const std::uint8_t* data, std::uint32_t length);
+    // Rows of the picture: lines it has room for.
+    std::uint32_t ImageRows() const { return raw_.HasRows() ? raw_.Rows() : 0; }
+    // Lines added since Create, and how many of them the last redraw showed.
+    std::uint64_t LinesAdded() const { return linesAdded_; }
+    std::uint64_t LinesDrawn() const { return linesDrawn_; }
     void Configure(int palette, int scaling);
     // Loads colour table `index` into the display surface and redraws.
     void SetPalette(int index);
@@ -98,6 +106,10 @@ public:
     // One raw value through brightness b and contrast c.
     static std::uint8_t MapValue(int raw, int brightness, int contrast);
     static int BrightnessFromPercent(unsigned percent);
+    // One line of n samples into w pixels: copied, stretched (pixel i is sample floor(i n / w)) or
+    // reduced by `mode` to exactly w pixels; an unknown mode writes nothing when reducing.
+    static void ResampleLine(const std::uint8_t* src, std::uint32_t n, std::uint8_t* dst, std::uint32_t w,
+                             int mode);
     static int ContrastFromPercent(unsigned percent);
 
 private:
@@ -115,6 +127,8 @@ private:
     std::uint32_t historyLines_;
     std::uint32_t redrawInterval_ = kDefaultRedrawInterval;
     std::uint32_t lineCounter_ = 0;
+    std::uint64_t linesAdded_ = 0;
+    std::uint64_t linesDrawn_ = 0;
     int scaling_ = SCALING_MEAN;
     int orientation_ = 0;
     int brightness_ = 0;

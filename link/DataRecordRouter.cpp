@@ -1,5 +1,8 @@
 #include "link/DataRecordRouter.h"
 
+#include "geo/Geodesy.h"
+#include "geo/NavHistory.h"
+#include "geo/UtcTime.h"
 #include "imagery/DataScaler.h"
 #include "link/LinkInbox.h"
 #include "platform/SystemClock.h"
@@ -35,13 +38,29 @@ namespace subbottom {
 constexpr std::uint64_t kBytesPerSample = 36; // u8
 constexpr std::uint64_t kSampleCount = 40;    // u32
 constexpr std::uint64_t kSamples = 96;
-constexpr std::uint64_t kGain = 264; // + S, i16
+constexpr std::uint64_t kInterval = 256; // + S, u32
+constexpr std::uint64_t kGain = 264;     // + S, i16
 constexpr std::uint64_t kSampleBytes = 4;
 } // namespace subbottom
 
 constexpr std::uint64_t kNavigationMustBeZero = 12;
 constexpr std::uint32_t kNavigationTimeBlock = 32;
 constexpr std::uint32_t kNavigationBlock = 64;
+
+namespace navigation {
+constexpr std::uint64_t kYear = 48;      // u16
+constexpr std::uint64_t kDay = 50;       // u16
+constexpr std::uint64_t kSeconds = 52;   // f32
+constexpr std::uint64_t kHours = 56;     // u8
+constexpr std::uint64_t kMinutes = 57;   // u8
+constexpr std::uint64_t kLatitude = 68;  // f64 radians
+constexpr std::uint64_t kLongitude = 76; // f64 radians
+constexpr std::uint64_t kDepth = 88;     // f64 m
+constexpr std::uint64_t kAltitude = 96;  // f64 m
+constexpr std::uint64_t kHeading = 112;  // f32 radians
+} // namespace navigation
+
+constexpr double kNanosecond = 1e-9;
 
 // Little-endian fields at any offset (the host is little-endian; ruskel asserts it).
 template <typename T> T Read(const std::uint8_t* payload, std::uint64_t offset) {
@@ -237,15 +256,16 @@ bool CDataRecordRouter::Route(const std::uint8_t* bytes, std::uint32_t length) {
     if (timeSync_)
         SyncClock(time);
 
+    const double seconds = geo::UtcSeconds(time.Year, time.DayOfYear, time.Hours, time.Minutes, time.Seconds);
     switch (recordType) {
     case ruskel::kRecordSideScan:
         if (sonar == ruskel::kSonarSideScanHigh)
-            return RouteSideScan(kSonarChannelHighFrequency, payload, payloadLength);
+            return RouteSideScan(kSonarChannelHighFrequency, seconds, payload, payloadLength);
         if (sonar == ruskel::kSonarSideScanLow)
-            return RouteSideScan(kSonarChannelLowFrequency, payload, payloadLength);
+            return RouteSideScan(kSonarChannelLowFrequency, seconds, payload, payloadLength);
         return false;
     case ruskel::kRecordSubBottom:
-        return RouteSubBottom(payload, payloadLength);
+        return RouteSubBottom(seconds, payload, payloadLength);
     case ruskel::kRecordNavigation:
         return RouteNavigation(payload, payloadLength);
     default:
@@ -276,7 +296,18 @@ void CDataRecordRouter::SyncClock(const tagRECORDTIME& time) const {
         clock.SetSystemTime(now); // without the right to set the clock nothing happens
 }
 
-bool CDataRecordRouter::RouteSideScan(int channel, const std::uint8_t* payload, std::uint32_t length) {
+geo::LineFacts CDataRecordRouter::Facts(double time, double range, std::uint32_t samplesPerSide) const {
+    geo::LineFacts facts;
+    facts.time = time;
+    facts.range = range;
+    facts.samplesPerSide = samplesPerSide;
+    if (navHistory_ != nullptr)
+        facts.nav = navHistory_->At(time);
+    return facts;
+}
+
+bool CDataRecordRouter::RouteSideScan(int channel, double time, const std::uint8_t* payload,
+                                      std::uint32_t length) {
     using namespace sidescan;
     if (!Fits(kSampleCount, 4, length) || payload[kBytesPerSample] != kSampleBytes)
         return false;
@@ -309,7 +340,9 @@ bool CDataRecordRouter::RouteSideScan(int channel, const std::uint8_t* payload, 
     SideLine<true>(payload + kSamples, n, firstScale, line);
     SideLine<false>(payload + kSecondSamples + S, m, secondScale, line + n);
     const std::uint32_t count = n + m;
-    display_.RouteSonarLine(channel, line, count);
+    // The first side (port, on the left) splits the line; its interval gives the range.
+    display_.RouteSonarLine(channel, line, count,
+                            Facts(time, geo::RangeFromInterval(n, kNanosecond * firstInterval), n));
 
     std::uint32_t& counter = high ? highFrequencyCount_ : lowFrequencyCount_;
     if (++counter == kCaptionEvery) {
@@ -325,7 +358,7 @@ bool CDataRecordRouter::RouteSideScan(int channel, const std::uint8_t* payload, 
     return true;
 }
 
-bool CDataRecordRouter::RouteSubBottom(const std::uint8_t* payload, std::uint32_t length) {
+bool CDataRecordRouter::RouteSubBottom(double time, const std::uint8_t* payload, std::uint32_t length) {
     using namespace subbottom;
     if (!Fits(kSampleCount, 4, length) || payload[kBytesPerSample] != kSampleBytes)
         return false;
@@ -339,13 +372,28 @@ bool CDataRecordRouter::RouteSubBottom(const std::uint8_t* payload, std::uint32_
     // One scaler step for all 2n in-phase and quadrature values of the line.
     const CDataScaler::LineScale scale = scalers_.subBottom.NextLine(gain);
     SubBottomLine(payload + kSamples, n, scale, line_.get());
-    display_.RouteSonarLine(kSonarChannelSubBottom, line_.get(), n);
+    // The interval lies before the gain exponent, so it always fits where the gain does.
+    const std::uint32_t interval = Read<std::uint32_t>(payload, kInterval + S);
+    display_.RouteSonarLine(kSonarChannelSubBottom, line_.get(), n,
+                            Facts(time, geo::RangeFromInterval(n, kNanosecond * interval), n));
     return true;
 }
 
 bool CDataRecordRouter::RouteNavigation(const std::uint8_t* payload, std::uint32_t length) {
     if (length < kNavigationPayloadSize || Read<std::uint32_t>(payload, kNavigationMustBeZero) != 0)
         return false;
+    if (navHistory_ != nullptr) {
+        using namespace navigation;
+        geo::NavFix fix;
+        fix.time = geo::UtcSeconds(Read<std::uint16_t>(payload, kYear), Read<std::uint16_t>(payload, kDay),
+                                   payload[kHours], payload[kMinutes], Read<float>(payload, kSeconds));
+        fix.latitude = Read<double>(payload, kLatitude) * geo::kDegreesPerRadian;
+        fix.longitude = Read<double>(payload, kLongitude) * geo::kDegreesPerRadian;
+        fix.heading = geo::NormalizeAzimuth(Read<float>(payload, kHeading) * geo::kDegreesPerRadian);
+        fix.altitude = Read<double>(payload, kAltitude);
+        fix.depth = Read<double>(payload, kDepth);
+        navHistory_->Add(fix); // an unusable fix is left out
+    }
     display_.RouteNavigation(payload, payload + kNavigationTimeBlock, payload + kNavigationBlock);
     return true;
 }

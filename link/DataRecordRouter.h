@@ -12,6 +12,7 @@
 //               256+2S u32 second interval ns, 264+2S i16 second gain exponent; S = 2n
 //   sub-bottom  36 u8 bytes per sample (4), 40 u32 n, 96 n x (i16 in-phase, i16 quadrature),
 //               264+S i16 gain exponent; S = 4n
+//               256+S u32 sample interval ns (0 when the sender stores none)
 //   navigation  12 u32 must be 0, 48 the fix's time stamp, 68.. the fix (to 144)
 // Samples are 16-bit by definition, so a side-scan side whose bytes per sample is not 2, or a
 // sub-bottom record whose bytes per sample is not 4 (one pair of 16-bit parts), is malformed and
@@ -26,6 +27,9 @@
 
 class CDataScaler;
 class CLinkInbox;
+namespace geo {
+class NavHistory;
+}
 
 // The console's five scalers, borrowed for the router's life.
 struct RouterScalers {
@@ -53,6 +57,9 @@ public:
     CDataRecordRouter& operator=(const CDataRecordRouter&) = delete;
 
     void SetTimeSync(bool on) { timeSync_ = on; }
+    // The console's navigation history, borrowed: every navigation record that reaches the
+    // displays adds its fix, and every sonar line takes the fix at its record time from it.
+    void SetNavHistory(geo::NavHistory* history) { navHistory_ = history; }
     bool TimeSync() const { return timeSync_; }
 
     // The WM_LINK_RECORD handler: takes one entry of the record queue into the inbox's copy
@@ -69,8 +76,9 @@ public:
 
 private:
     void SyncClock(const tagRECORDTIME& time) const;
-    bool RouteSideScan(int channel, const std::uint8_t* payload, std::uint32_t length);
-    bool RouteSubBottom(const std::uint8_t* payload, std::uint32_t length);
+    bool RouteSideScan(int channel, double time, const std::uint8_t* payload, std::uint32_t length);
+    bool RouteSubBottom(double time, const std::uint8_t* payload, std::uint32_t length);
+    geo::LineFacts Facts(double time, double range, std::uint32_t samplesPerSide) const;
     bool RouteNavigation(const std::uint8_t* payload, std::uint32_t length);
 
     IDisplayRouting& display_;
@@ -80,4 +88,5 @@ private:
     std::uint32_t highFrequencyCount_ = 0;
     std::uint32_t lowFrequencyCount_ = 0;
     bool timeSync_ = false;
+    geo::NavHistory* navHistory_ = nullptr;
 };

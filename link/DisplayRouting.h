@@ -3,6 +3,8 @@
 // IDisplayRouting and passes each call on to the matching window; the router knows nothing of
 // windows.
 
+#include "geo/SonarGeometry.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -21,9 +23,11 @@ struct SonarCaptionInfo {
 class IDisplayRouting {
 public:
     virtual ~IDisplayRouting() = default;
-    // One line of count one-byte samples for the channel's waterfall; the bytes are valid for the
-    // call only. Returns true.
-    virtual bool RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count) = 0;
+    // One line of count one-byte samples for the channel's waterfall, with its facts (time,
+    // range, samples per side, the vehicle's fix at the ping when known); the bytes are valid for
+    // the call only. Live records and both kinds of recording come this one way. Returns true.
+    virtual bool RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
+                                const geo::LineFacts& facts) = 0;
     // Retitles the channel's window with FormatSonarCaption; other channels change nothing.
     virtual void SetSonarCaption(int channel, const SonarCaptionInfo& info) = 0;
     // Three views of one navigation payload, valid for the call only: the payload itself, its time
@@ -37,3 +41,13 @@ public:
 // "Sub Bottom Profiler      Power = 3, Gain = 2, Ping Period = 250 ms". A null string for any
 // other channel, which keeps its title.
 QString FormatSonarCaption(int channel, const SonarCaptionInfo& info);
+
+// Whatever else takes every sonar line with its facts (the map's mosaic, the detector): the
+// application adds them to the display manager, which hands each line to its window and then to
+// every sink in the order added. The bytes and facts are valid for the call only.
+class ISonarLineSink {
+public:
+    virtual ~ISonarLineSink() = default;
+    virtual void OnSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
+                             const geo::LineFacts& facts) = 0;
+};

@@ -1,5 +1,6 @@
 #include "nav/PositionFormat.h"
 
+#include "geo/GeoPoint.h"
 #include "nav/NavFields.h"
 
 #include <algorithm>
@@ -17,12 +18,24 @@ QString CPositionFormat::Time(std::uint16_t year, std::uint16_t day, std::uint8_
 QString CPositionFormat::Coordinate(double radians, Axis axis, int format) {
     if (format == Radians)
         return QString::asprintf("%f", radians);
+    // The hemisphere from the stored value: a longitude of exactly 0 is "W".
+    return DegreeText(radians * navfields::kDegreesPerRadian,
+                      radians < 0 || (axis == Longitude && radians == 0), axis, format);
+}
+
+QString CPositionFormat::Degrees(double degrees, Axis axis, int format) {
+    if (format == Radians)
+        return QString::asprintf("%f", degrees / geo::kDegreesPerRadian);
+    return DegreeText(degrees, degrees < 0 || (axis == Longitude && degrees == 0), axis, format);
+}
+
+QString CPositionFormat::DegreeText(double degrees, bool negative, Axis axis, int format) {
     if (format != DegreesMinutesSeconds && format != DecimalDegrees)
         return {};
-    const double a = std::abs(radians * navfields::kDegreesPerRadian);
+    const double a = std::abs(degrees);
     if (!std::isfinite(a) || a >= 1.0e6)
         return {};
-    const char letter = axis == Latitude ? (radians >= 0 ? 'N' : 'S') : (radians > 0 ? 'E' : 'W');
+    const char letter = axis == Latitude ? (negative ? 'S' : 'N') : (negative ? 'W' : 'E');
     if (format == DecimalDegrees)
         return QString::asprintf("%f  %c", a, letter);
     const int d = static_cast<int>(a);

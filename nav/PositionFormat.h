@@ -20,4 +20,10 @@ public:
     // whole degrees to write (NaN, infinite, or beyond a million degrees) gives an empty text in
     // the two degree formats; any other format number gives an empty text too.
     static QString Coordinate(double radians, Axis axis, int format);
+    // The same texts from degrees (as geo/ carries positions), with no factor rounded on the
+    // way: radians are written as degrees / (180 / pi).
+    static QString Degrees(double degrees, Axis axis, int format);
+
+private:
+    static QString DegreeText(double degrees, bool negative, Axis axis, int format);
 };

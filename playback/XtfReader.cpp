@@ -44,6 +44,15 @@ float GetF32(const std::uint8_t* p) {
     return v;
 }
 
+double GetF64(const std::uint8_t* p) {
+    const std::uint64_t bits = Get32(p) | (std::uint64_t{Get32(p + 4)} << 32);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+constexpr std::uint16_t kNavUnitsLatLong = 3;
+
 // Samples looked at for the scale, at most: enough for a steady percentile, little memory.
 constexpr std::size_t kScaleValues = 2'000'000;
 // The level of the square-root rule when a file shows no wide samples early: 255 * sqrt(v / 65025)
@@ -100,6 +109,7 @@ bool CXtfReader::Begin() {
         return false;
     }
     // The first channel information block starts at byte 256.
+    navLatLong_ = Get16(header + 164) == kNavUnitsLatLong;
     bytesPerSample_ = Get16(header + 262);
     headerSamples_ = Get32(header + 264);
     const std::uint64_t side = std::min<std::uint64_t>(headerSamples_, kLineCapacity / 2);
@@ -153,6 +163,7 @@ void CXtfReader::FindScale() {
     endedAtDamage_ = false;
     last_ = {};
     lastRange_ = 0;
+    lastNav_ = {};
 }
 
 void CXtfReader::Close() {
@@ -340,6 +351,9 @@ CXtfReader::Step CXtfReader::NextPacket() {
     if (ping == nullptr)
         return Resync(start) ? Step::Damage : Step::End;
     XtfPingInfo info{.offset = start, .timeMs = PingTime(ping), .pingNumber = Get32(ping + 28)};
+    // Read now: the view is gone after the next one.
+    const XtfPingNav nav{navLatLong_,        GetF64(ping + 160), GetF64(ping + 168),
+                         GetF32(ping + 192), GetF32(ping + 196), GetF32(ping + 212)};
 
     // The header's width, unless the packet plainly holds another.
     const std::uint16_t headerWidth = bytesPerSample_ == 0 ? 1 : bytesPerSample_;
@@ -364,6 +378,7 @@ CXtfReader::Step CXtfReader::NextPacket() {
         firstChannel != nullptr && layout.counts[0] + layout.counts[1] > 0 ? GetF32(firstChannel + 4) : 0;
     layout_ = layout;
     last_ = info;
+    lastNav_ = nav;
     position_ = next;
     if (next + kPacketHeaderSize <= fileSize_ && !PlausibleHeader(next)) {
         // A byte count a little too large: the next packet may start right after the samples.

@@ -54,6 +54,18 @@ struct XtfPingInfo {
     std::uint32_t pingNumber = 0;
 };
 
+// Where the sensor was at a ping, from its ping header: sensor latitude and longitude (offsets
+// 160 and 168, 64-bit, degrees when the file header's navigation units at 164 are 3), sensor
+// depth, primary altitude and heading (192, 196, 212, 32-bit, metres and degrees).
+struct XtfPingNav {
+    bool latLong = false; // the coordinates are latitude and longitude
+    double latitude = 0;
+    double longitude = 0;
+    float depth = 0;
+    float altitude = 0;
+    float heading = 0;
+};
+
 class CXtfReader {
 public:
     static constexpr std::size_t kFileHeaderSize = 1024;
@@ -102,6 +114,8 @@ public:
 
     // The facts of the last ping ReadNextPing or NextPingInfo returned.
     const XtfPingInfo& LastPing() const { return last_; }
+    // The sensor's navigation in the last ping's header.
+    const XtfPingNav& LastNav() const { return lastNav_; }
     // The slant range of the last ping's channels, metres (0 when the file stores none).
     float LastSlantRange() const { return lastRange_; }
     // The level P that the square-root scale maps to 255 (see above); 0 for an 8-bit file.
@@ -172,6 +186,8 @@ private:
     Layout layout_;
     XtfPingInfo last_;
     float lastRange_ = 0;
+    XtfPingNav lastNav_;
+    bool navLatLong_ = false;
     std::uint16_t pingWidth_ = 1;
     std::uint64_t widthMismatches_ = 0;
     std::uint32_t scaleReference_ = 0;

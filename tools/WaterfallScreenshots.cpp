@@ -53,7 +53,8 @@ class LineCollector : public IDisplayRouting {
 public:
     std::vector<Line> lines[3];
 
-    bool RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count) override {
+    bool RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
+                        const geo::LineFacts&) override {
         if (channel >= 0 && channel < 3)
             lines[channel].emplace_back(bytes, bytes + count);
         return true;

@@ -133,9 +133,12 @@ public:
     std::vector<SonarLine> lines;
     std::vector<Caption> captions;
     std::vector<NavCall> navigation;
+    std::vector<geo::LineFacts> facts; // beside lines, one for each
 
-    bool RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count) override {
+    bool RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
+                        const geo::LineFacts& facts) override {
         lines.push_back({channel, Bytes(bytes, bytes + count)});
+        this->facts.push_back(facts);
         return true;
     }
     void SetSonarCaption(int channel, const SonarCaptionInfo& info) override {

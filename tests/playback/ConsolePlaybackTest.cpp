@@ -125,7 +125,7 @@ TEST_F(ConsolePlaybackTest, AnXtfFileShowsItsRangeAndOneSeparatorFromTheLiveLine
     Choose(Console().Item<CComboBox>(IDC_MODE), CVedAruDlg::MODE_COLLECT);
     const std::vector<std::uint8_t> live(8, 120);
     for (int i = 0; i < 3; ++i)
-        Console().Displays().RouteSonarLine(kSonarChannelHighFrequency, live.data(), 8);
+        Console().Displays().RouteSonarLine(kSonarChannelHighFrequency, live.data(), 8, geo::LineFacts{});
     Console().Displays().SetSonarCaption(kSonarChannelHighFrequency, SonarCaptionInfo{.range = 30});
     Choose(Console().Item<CComboBox>(IDC_MODE), CVedAruDlg::MODE_PLAYBACK);
     vesksim::CXtfWriter xtf;

@@ -145,17 +145,24 @@ TEST(WaterfallMenus, ItemsAsTheResourcesStoreThem) {
     struct Popup {
         QString title;
         QStringList items;
+        QStringList checked; // the items that start with a check mark
     };
     const QStringList palettes{"Greyscale", "Inverse Grey", "Red", "Green", "Blue", "Rust", "Moss", "Soil"};
+    const QStringList view{"Cursor Read-out", "Range Scale", "Scrollback", "Pause", "",
+                           "Zoom 1x",         "Zoom 2x",     "Zoom 4x"};
     const struct {
         Which which;
         std::vector<Popup> menu;
     } cases[] = {
         {Which::HighFrequency,
-         {{"Image", {"Brightness && Contrast..."}},
-          {"Palette", palettes},
-          {"Scaling", {"Mean", "Peak", "RMS"}}}},
-        {Which::SubBottom, {{"Image", {"Brightness && Contrast"}}, {"Palette", palettes}}},
+         {{"Image", {"Brightness && Contrast..."}, {}},
+          {"Palette", palettes, {}},
+          {"Scaling", {"Mean", "Peak", "RMS"}, {}},
+          {"View", view, {"Cursor Read-out", "Scrollback", "Zoom 1x"}}}},
+        {Which::SubBottom,
+         {{"Image", {"Brightness && Contrast"}, {}},
+          {"Palette", palettes, {}},
+          {"View", view, {"Scrollback", "Zoom 1x"}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Name(c.which));
@@ -170,7 +177,8 @@ TEST(WaterfallMenus, ItemsAsTheResourcesStoreThem) {
             QStringList texts;
             for (const QAction* item : top->menu()->actions()) {
                 texts << item->text();
-                EXPECT_FALSE(item->isChecked()) << item->text().toStdString();
+                EXPECT_EQ(item->isChecked(), c.menu[i].checked.contains(item->text()))
+                    << item->text().toStdString();
             }
             EXPECT_EQ(texts, c.menu[i].items);
         }
@@ -439,6 +447,8 @@ TEST(WaterfallWindow, MoveEndsInARedrawResizeInARebuildOfOneLineFewerThanTheHist
         SetGroup(files.Settings().Record(), c.which, Group(c.placement, 0, 0, 0));
         files.Settings().Save();
         auto window = MakeWindow(c.which, files.Settings());
+        // Without the long history, the picture is rebuilt from the engine's own lines only.
+        window->SetScrollbackOn(false);
         ShowAndSettle(*window);
 
         const std::uint32_t lines = c.history + 30;
