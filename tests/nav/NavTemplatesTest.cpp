@@ -10,6 +10,7 @@
 #include "nav/NavControlIds.h"
 #include "nav/PositionDlg.h"
 #include "platform/DialogTemplate.h"
+#include "support/TemplateLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,9 @@
 
 namespace {
 
-struct Expected {
-    int id; // IDC_STATIC: found by caption
-    ControlKind kind;
-    const char* caption;
-    QRect rect;
-};
-
-struct WindowLayout {
-    const char* name;
-    DialogTemplate (*make)();
-    const char* caption;
-    QSize size;
-    std::vector<Expected> controls; // the hidden default button aside
-};
+using test_support::ExpectedControl;
+using test_support::WindowLayout;
+using Expected = ExpectedControl;
 
 constexpr ControlKind B = ControlKind::Button;
 constexpr ControlKind S = ControlKind::Static;
@@ -109,42 +99,21 @@ std::vector<WindowLayout> Layouts() {
     };
 }
 
-const ControlTemplate* FindControl(const DialogTemplate& t, const Expected& e) {
-    for (const ControlTemplate& c : t.controls) {
-        if (e.id != IDC_STATIC ? c.id == e.id
-                               : (c.id == IDC_STATIC && c.caption == QString::fromUtf8(e.caption)))
-            return &c;
-    }
-    return nullptr;
-}
-
 TEST(NavTemplates, EveryControlStandsWhereTheLayoutPutsIt) {
-    for (const WindowLayout& layout : Layouts()) {
-        SCOPED_TRACE(layout.name);
+    for (WindowLayout layout : Layouts()) {
+        const bool ownDefaultButton = layout.name != "custom value";
+        if (ownDefaultButton)
+            layout.extraIds = {IDC_NAV_HIDDEN};
+        test_support::ExpectLayout(layout);
+        // The windows' hidden, disabled default button.
         const DialogTemplate t = layout.make();
-        EXPECT_EQ(t.caption, QString::fromUtf8(layout.caption));
-        EXPECT_EQ(t.size, layout.size);
-        EXPECT_EQ(t.fontName, QStringLiteral("MS Sans Serif"));
-        EXPECT_EQ(t.fontPointSize, 8);
-        for (const Expected& e : layout.controls) {
-            const ControlTemplate* c = FindControl(t, e);
-            ASSERT_NE(c, nullptr) << e.id << " " << e.caption;
-            EXPECT_EQ(c->kind, e.kind) << e.id << " " << e.caption;
-            EXPECT_EQ(c->caption, QString::fromUtf8(e.caption)) << e.id;
-            EXPECT_EQ(c->rect, e.rect) << e.id << " " << e.caption;
+        const ControlTemplate* hidden = t.Find(IDC_NAV_HIDDEN);
+        ASSERT_EQ(hidden != nullptr, ownDefaultButton) << layout.name;
+        if (hidden) {
+            EXPECT_FALSE(hidden->style & WS_VISIBLE);
+            EXPECT_TRUE(hidden->style & WS_DISABLED);
+            EXPECT_EQ(hidden->ButtonType(), static_cast<DWORD>(BS_DEFPUSHBUTTON));
         }
-        // Nothing more than the layout, but for the windows' hidden, disabled default button.
-        int hidden = 0;
-        for (const ControlTemplate& c : t.controls) {
-            if (c.id == IDC_NAV_HIDDEN) {
-                ++hidden;
-                EXPECT_FALSE(c.style & WS_VISIBLE);
-                EXPECT_TRUE(c.style & WS_DISABLED);
-                EXPECT_EQ(c.ButtonType(), static_cast<DWORD>(BS_DEFPUSHBUTTON));
-            }
-        }
-        EXPECT_EQ(t.controls.size(), layout.controls.size() + hidden);
-        EXPECT_EQ(hidden, layout.make == &CCustomValueDlg::WindowTemplate ? 0 : 1);
     }
 }
 
