@@ -1,0 +1,96 @@
+// The navigation windows' pictures at a fixed input, pixel for pixel against reviewed references
+// (tests/data/reference/nav-*.png): the strip chart, the depth side view, the heading tape and the
+// data table.
+
+#include "NavTestSupport.h"
+#include "nav/DataTableDlg.h"
+#include "nav/DepthGraph.h"
+#include "nav/HeadingDial.h"
+#include "nav/TimeSeriesGraph.h"
+#include "platform/DialogUnits.h"
+#include "support/ReferenceImage.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+using nav_test::Host;
+using nav_test::NavRecord;
+using test_support::MatchesReference;
+
+// The pictures as the console draws them: once its first window exists, the dialog font is the
+// application's too, and text drawn in other fonts comes out as it does then.
+class NavPictures : public ::testing::Test {
+protected:
+    void SetUp() override { UseDialogFontForApplication(); }
+};
+
+TEST_F(NavPictures, StripChartWithFourSeries) {
+    Host host(320, 180);
+    CTimeSeriesGraph graph;
+    graph.Create(&host.widget, &host.widget, 400);
+    graph.Resize(0, 0, 320, 180);
+    // The attitude window's colours of a new settings file.
+    graph.SetBackgroundColour(RGB(55, 55, 55));
+    graph.SetAxesColour(RGB(231, 226, 0));
+    graph.SetTextColour(RGB(255, 255, 255));
+    graph.SetScale(15);
+    for (int i = 0; i < 70; ++i) {
+        graph.AddSample(static_cast<float>(12.0 * std::sin(i / 9.0)), 1);
+        graph.AddSample(static_cast<float>(-6.0 + 0.2 * i), 2);
+        graph.AddSample(i % 20 < 10 ? 4.0f : -4.0f, 3);
+        graph.AddSample(static_cast<float>(20.0 * std::cos(i / 5.0)), 4); // beyond the band: clipped
+    }
+    for (bool& shown : graph.shown)
+        shown = true;
+    graph.Redraw();
+    EXPECT_TRUE(MatchesReference(graph.Picture(), QStringLiteral("nav-strip-chart")));
+}
+
+TEST_F(NavPictures, DepthSideViewWithTrailCrossLinesAndVessel) {
+    Host host(300, 200);
+    CDepthGraph graph;
+    graph.Create(&host.widget, 0, 0, 300, 200);
+    graph.SetBackgroundColour(RGB(25, 25, 200));
+    graph.SetVesselColour(RGB(255, 0, 0));
+    graph.SetDepthAxisColour(RGB(255, 255, 255));
+    graph.SetTextColour(RGB(255, 255, 255));
+    graph.SetCrossLinesColour(RGB(190, 190, 190));
+    graph.SetHistoryLineColour(RGB(20, 200, 130));
+    for (int i = 0; i < 90; ++i)
+        graph.AddSample(40.0 + 60.0 * i / 89.0 + 3.0 * std::sin(i / 4.0), 12.3 + 0.1 * i);
+    graph.Redraw();
+    EXPECT_TRUE(MatchesReference(graph.Picture(), QStringLiteral("nav-depth-view")));
+}
+
+TEST_F(NavPictures, HeadingTapeOnALineAndAcrossNorth) {
+    for (int heading : {40, 358}) {
+        QImage tape(321, 55, QImage::Format_RGB32);
+        CHeadingDial::Draw(tape, heading);
+        EXPECT_TRUE(MatchesReference(tape, QStringLiteral("nav-heading-%1").arg(heading)));
+    }
+}
+
+NavRecord OneRecord(double latitude, double longitude, float seconds) {
+    using namespace navfields;
+    NavRecord r;
+    r.Set<float>(kRoll, 1.25f).Set<float>(kRollRate, 0.02f).Set<float>(kPitch, -2.5f);
+    r.Set<float>(kPitchRate, -0.01f).Set<float>(kHeading, 1.5f).Set<float>(kHeadingRate, 0.003f);
+    r.Set<double>(kDepth, 123.45).Set<double>(kAltitude, 15.5).Set<float>(kSpeed, 1.8f);
+    r.Set<float>(kDepthRate, -0.12f).Set<float>(kEastRate, 0.6f).Set<float>(kNorthRate, 1.7f);
+    r.Set<double>(kLatitude, latitude).Set<double>(kLongitude, longitude);
+    r.SetTime<std::uint16_t>(kYear, 2027).SetTime<std::uint16_t>(kDay, 2);
+    r.SetTime<std::uint8_t>(kHours, 14).SetTime<std::uint8_t>(kMinutes, 7).SetTime<float>(kSeconds, seconds);
+    return r;
+}
+
+TEST_F(NavPictures, DataTableAfterARecord) {
+    CDataTableDlg window;
+    ASSERT_TRUE(window.Create());
+    window.ShowWindow(SW_SHOW);
+    window.UpdateNav(OneRecord(1.03, 0.18, 7.5f).Nav());
+    EXPECT_TRUE(MatchesReference(window.grab().toImage(), QStringLiteral("nav-data-table")));
+}
+
+} // namespace
