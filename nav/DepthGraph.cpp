@@ -153,7 +153,7 @@ void CDepthGraph::Redraw() {
             p.drawLine(15, i, placement_.right() + 1, i);
             p.setPen(tick);
             p.drawLine(0, i, 10, i);
-            const QStaticText& label = texts_.Get(QString::number(d));
+            const QStaticText& label = texts_.Get(QString::number(d), scaleFont_);
             p.fillRect(QRectF(QPointF(15, i - 5), label.size()), ToQColor(background_));
             p.setPen(ToQColor(text_));
             p.drawStaticText(QPointF(15, i - 5), label);
@@ -181,7 +181,7 @@ void CDepthGraph::Redraw() {
     p.setBrush(Qt::NoBrush);
     p.setFont(labelFont_);
     auto label = [&](int ly, const QString& text) {
-        const QStaticText& laidOut = labels_.Get(text);
+        const QStaticText& laidOut = labels_.Get(text, labelFont_);
         p.fillRect(QRectF(QPointF(x0, ly), laidOut.size()), ToQColor(background_));
         p.setPen(ToQColor(text_));
         p.drawStaticText(QPointF(x0, ly), laidOut);

@@ -49,7 +49,7 @@ void CHeadingDial::Draw(QImage& image, int heading, LabelTexts* texts) {
     LabelTexts& labels = texts != nullptr ? *texts : own;
     auto label = [&](const QFont& font, const QFontMetrics&, int x, int d, QColor colour) {
         CStaticTextCache& cache = &font == &small ? labels.small : labels.large;
-        const QStaticText& text = cache.Get(QString::number(d));
+        const QStaticText& text = cache.Get(QString::number(d), font);
         const int tw = static_cast<int>(text.size().width());
         const QPointF at(x - tw / 2, textY);
         p.setFont(font);

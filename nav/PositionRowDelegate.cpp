@@ -10,11 +10,11 @@ void CPositionRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     if (text.isEmpty())
         return;
     painter->setFont(option.font);
-    const QStaticText* laidOut = &texts_.Get(text);
+    const QStaticText* laidOut = &texts_.Get(text, option.font);
     // A text wider than its column starts at the left and ends in an ellipsis, as list cells do.
     const int room = option.rect.width() - 4;
     if (laidOut->size().width() > room)
-        laidOut = &texts_.Get(QString::number(room) + QLatin1Char('|') + text,
+        laidOut = &texts_.Get(QString::number(room) + QLatin1Char('|') + text, option.font,
                               [&] { return option.fontMetrics.elidedText(text, Qt::ElideRight, room); });
     const QSizeF size = laidOut->size();
     const double left = size.width() > room ? option.rect.left() + 2

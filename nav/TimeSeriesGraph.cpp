@@ -274,7 +274,7 @@ void CTimeSeriesGraph::Compose() {
     p.drawLine(0, y2, 8, y2);
     p.setFont(font_);
     auto label = [&](int y, const QString& text) {
-        const QStaticText& laidOut = texts_.Get(text);
+        const QStaticText& laidOut = texts_.Get(text, font_);
         const QSizeF size = laidOut.size();
         p.fillRect(QRectF(13, y - 7, size.width(), size.height()), ToQColor(background_));
         p.setPen(ToQColor(text_));

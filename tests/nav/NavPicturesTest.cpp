@@ -10,6 +10,7 @@
 #include "platform/DialogUnits.h"
 #include "support/ReferenceImage.h"
 
+#include <QApplication>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -70,6 +71,19 @@ TEST_F(NavPictures, HeadingTapeOnALineAndAcrossNorth) {
         CHeadingDial::Draw(tape, heading);
         EXPECT_TRUE(MatchesReference(tape, QStringLiteral("nav-heading-%1").arg(heading)));
     }
+}
+
+TEST_F(NavPictures, LabelsAreMeasuredInTheirOwnFontNotTheApplications) {
+    // The opaque cell behind each label and its centring come from the label's own font: with a
+    // very different application font the tape is the same picture.
+    const QFont before = QApplication::font();
+    QFont odd(QStringLiteral("Liberation Serif"));
+    odd.setPixelSize(31);
+    QApplication::setFont(odd);
+    QImage tape(321, 55, QImage::Format_RGB32);
+    CHeadingDial::Draw(tape, 40);
+    QApplication::setFont(before);
+    EXPECT_TRUE(MatchesReference(tape, QStringLiteral("nav-heading-40")));
 }
 
 NavRecord OneRecord(double latitude, double longitude, float seconds) {
