@@ -1,0 +1,128 @@
+#pragma once
+// Proposes targets in side-scan lines as they arrive: what a surveyor looks for, a bright echo
+// followed further out in range by an acoustic shadow, found on a picture with the across-track
+// level taken out, and merged over the pings that see one object.
+//
+// Method: highlight-shadow pairing with adaptive (CFAR-like) thresholds.
+//  - Each side is averaged into range cells of about a decimetre (the samples' own speckle is
+//    finer than any target worth proposing), then normalised by a running mean per range cell
+//    over the last few dozen pings (range fade, time-varied gain, the beam pattern) and by the
+//    ping's own median against that mean (gain steps, power changes): the seabed reads about 1.
+//  - The normalised cells are averaged over the last three pings.
+//  - A shadow is a run of cells well below the local level; a highlight cells well above the
+//    local level plus a multiple of its local spread, so that grainy gravel and rock outcrop
+//    raise their own thresholds (the CFAR idea) where plain sand keeps them low. A highlight
+//    followed within a short gap by a shadow is a target with a height from its shadow; a very
+//    strong, compact highlight alone is one too (near nadir the shadow of a low object is only a
+//    few centimetres of slant range).
+//  - Hits of consecutive pings on one side within a metre or two of range merge into one
+//    detection; it is proposed when the object has passed (a few pings without a hit), when
+//    it was seen on enough pings and was not a long feature along the track (a sand-wave crest,
+//    a trawl scar).
+// Pairing over a plain CFAR threshold on brightness: a bright patch alone is as often a patch of
+// gravel or a rock; the shadow is what says that something stands above the seabed, and gives
+// its height.
+
+#include "geo/GeoPoint.h"
+#include "geo/SonarGeometry.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace detect {
+
+struct Detection {
+    geo::Side side = geo::Side::Port;
+    double time = 0;        // s since 1970 UTC of the ping that saw it best
+    double slantRange = 0;  // m, of its highlight on that ping
+    double groundRange = 0; // m, on a flat seabed; 0 when the altitude is not known
+    std::optional<geo::GeoPoint> position;
+    double height = 0; // m from its shadow; NaN when it showed none
+    double score = 0;  // larger is surer; about 1 at the proposal threshold of the default sensitivity
+    int pings = 0;     // how many pings saw it
+};
+
+struct DetectorOptions {
+    // 0 (only the surest) to 1 (everything that might be something); 0.5 is the default.
+    double sensitivity = 0.5;
+    double layback = 0; // m, as the positions of marked contacts take it
+};
+
+class CSideScanDetector {
+public:
+    explicit CSideScanDetector(const DetectorOptions& options = {});
+
+    void SetOptions(const DetectorOptions& options) { options_ = options; }
+    const DetectorOptions& Options() const { return options_; }
+
+    // One waterfall line: the port side far range first, then the starboard side near range
+    // first, facts.samplesPerSide samples each (the layout of geo/SonarGeometry.h), at any
+    // amplitude scale. Detections whose object has passed are appended to out.
+    void AddLine(const geo::LineFacts& facts, std::span<const std::uint8_t> line,
+                 std::vector<Detection>& out);
+    void AddLine(const geo::LineFacts& facts, std::span<const std::uint16_t> line,
+                 std::vector<Detection>& out);
+
+    // Proposes what is still open: the end of a file, the detector switched off.
+    void Flush(std::vector<Detection>& out);
+    // Forgets the picture and what is open, as for a new file.
+    void Reset();
+
+    // The detector's own scale, for the tests: range cells of about this many metres.
+    static constexpr double kCellMetres = 0.1;
+
+private:
+    struct Hit {
+        double slant = 0;
+        double score = 0;
+        double height = 0; // NaN without a shadow
+        double cell = 0;   // range cell of the highlight's peak (or the shadow's start)
+    };
+    struct Cluster {
+        double nearSlant = 0, farSlant = 0; // of its hits
+        double lastSlant = 0;
+        std::uint64_t firstPing = 0, lastPing = 0;
+        int hits = 0;
+        double tallest = 0; // of its shadow heights
+        double heights = 0; // sum of its shadow heights, and how many
+        int heightCount = 0;
+        Detection best;
+        std::optional<geo::GeoPoint> first, last; // where it was seen first and last
+    };
+    struct SideState {
+        std::vector<float> cells;      // this ping, from nadir outward
+        std::vector<float> background; // running mean per range cell
+        std::vector<float> recent[3];  // normalised cells of the last pings
+        std::vector<double> sum, sum2; // prefix sums of the averaged picture
+        std::vector<float> picture;    // the normalised picture averaged over the last pings
+        std::vector<float> scratch;
+        std::vector<std::uint8_t> guard; // cells of this ping's hits, kept out of the background
+        float scale = 1, alpha = 1;
+        std::vector<Hit> hits;
+        std::vector<Cluster> open;
+        int pings = 0;
+    };
+
+    template <typename Sample>
+    void Process(const geo::LineFacts& facts, std::span<const Sample> line, std::vector<Detection>& out);
+    template <typename Sample>
+    void FillCells(SideState& s, std::span<const Sample> line, geo::Side side, std::uint32_t n);
+    void Normalise(SideState& s, double altitude);
+    void FindHits(SideState& s, double altitude);
+    void UpdateBackground(SideState& s);
+    void Merge(SideState& s, geo::Side side, const geo::LineFacts& facts, std::vector<Detection>& out);
+    void Close(Cluster& c, std::vector<Detection>& out) const;
+    double Threshold() const;
+
+    DetectorOptions options_;
+    SideState sides_[2];
+    std::uint32_t samplesPerSide_ = 0;
+    double range_ = 0;
+    std::uint32_t cellSamples_ = 1;
+    double cellMetres_ = kCellMetres;
+    std::uint64_t ping_ = 0;
+};
+
+} // namespace detect

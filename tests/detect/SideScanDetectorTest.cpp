@@ -1,0 +1,244 @@
+#include "detect/SideScanDetector.h"
+
+#include "geo/Geodesy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using detect::CSideScanDetector;
+using detect::Detection;
+using detect::DetectorOptions;
+using geo::Side;
+
+// Something standing on a flat seabed, seen on the pings from first to last.
+struct Object {
+    Side side = Side::Starboard;
+    double ground = 40; // m abeam
+    double height = 1.0;
+    double size = 1.5; // m across, in range
+    int first = 60, last = 70;
+    double brightness = 3.0; // of its face against the seabed
+};
+
+// A line as a side scan draws it: dark water down to the altitude, then a seabed of speckle
+// whose level fades with range, an object's bright face and, behind its top, its shadow as far as
+// the line of sight over it meets the seabed again, d h / (h - H).
+class CSurvey {
+public:
+    static constexpr std::uint32_t kSamples = 2000;
+    static constexpr double kRange = 100;
+    static constexpr double kPingSpacing = 0.3; // m along track
+
+    double altitude = 15;
+    double gain = 1; // the sonar's gain: a step in it moves every sample at once
+    std::vector<Object> objects;
+
+    geo::LineFacts Facts(int ping) const {
+        geo::LineFacts f;
+        f.time = 1.7e9 + 0.1 * ping;
+        f.range = kRange;
+        f.samplesPerSide = kSamples;
+        // Northward at 3 m/s, from 59 N 10 E.
+        f.nav = geo::NavFix{f.time, 59.0 + ping * kPingSpacing / 111'200.0, 10.0, 0.0, altitude, 40.0};
+        return f;
+    }
+
+    std::vector<std::uint8_t> Line(int ping) {
+        std::vector<std::uint8_t> line(2 * kSamples);
+        const double dr = kRange / kSamples;
+        for (int side = 0; side < 2; ++side) {
+            for (std::uint32_t k = 0; k < kSamples; ++k) {
+                const double slant = (k + 0.5) * dr;
+                double level = 0;
+                if (slant > altitude) {
+                    const double x = slant / kRange;
+                    level = 90 * (1 - 0.35 * x * x) * Speckle();
+                    const double ground = std::sqrt(slant * slant - altitude * altitude);
+                    for (const Object& o : objects) {
+                        if ((o.side == Side::Port) != (side == 0) || ping < o.first || ping > o.last) {
+                            continue;
+                        }
+                        const double end = o.ground * altitude / (altitude - o.height);
+                        if (ground >= o.ground - o.size && ground < o.ground) {
+                            level *= o.brightness;
+                        } else if (ground >= o.ground && ground < end) {
+                            level *= 0.06;
+                        }
+                    }
+                }
+                const double value = std::min(255.0, std::max(0.0, level * gain + 2 * Speckle()));
+                const std::uint32_t index = side == 0 ? kSamples - 1 - k : kSamples + k;
+                line[index] = static_cast<std::uint8_t>(value);
+            }
+        }
+        return line;
+    }
+
+    std::vector<Detection> Run(CSideScanDetector& detector, int pings) {
+        std::vector<Detection> out;
+        for (int p = 0; p < pings; ++p) {
+            const auto line = Line(p);
+            detector.AddLine(Facts(p), std::span<const std::uint8_t>(line), out);
+        }
+        detector.Flush(out);
+        return out;
+    }
+
+private:
+    // Rayleigh amplitudes of mean 1 from a fixed sequence.
+    double Speckle() {
+        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+        const double u = static_cast<double>(state_ >> 11) * 0x1.0p-53;
+        return 1.1284 * std::sqrt(-std::log(1.0 - 0.9999 * u));
+    }
+    std::uint64_t state_ = 12345;
+};
+
+TEST(SideScanDetector, ProposesAnObjectOnceWithItsPlaceAndHeightFromItsShadow) {
+    for (const Side side : {Side::Port, Side::Starboard}) {
+        SCOPED_TRACE(side == Side::Port ? "port" : "starboard");
+        CSurvey survey;
+        Object o;
+        o.side = side;
+        survey.objects.push_back(o);
+        CSideScanDetector detector;
+        const auto found = survey.Run(detector, 130);
+        ASSERT_EQ(found.size(), 1u);
+        const Detection& d = found[0];
+        EXPECT_EQ(d.side, side);
+        EXPECT_GE(d.pings, 5);
+        const double slant = std::hypot(o.ground, survey.altitude);
+        EXPECT_NEAR(d.slantRange, slant, 1.0);
+        EXPECT_NEAR(d.groundRange, o.ground, 1.0);
+        EXPECT_NEAR(d.height, o.height, 0.3 * o.height);
+        // Abeam of the vehicle at the pings that saw it, to the side it lay on.
+        ASSERT_TRUE(d.position);
+        const int middle = (o.first + o.last) / 2;
+        const geo::NavFix fix = *survey.Facts(middle).nav;
+        const geo::GeoPoint expected =
+            geo::Destination({fix.latitude, fix.longitude}, side == Side::Port ? 270.0 : 90.0, o.ground);
+        EXPECT_LT(geo::Distance(*d.position, expected), 2.0);
+        EXPECT_GE(d.time, survey.Facts(o.first).time);
+        EXPECT_LE(d.time, survey.Facts(o.last).time);
+    }
+}
+
+TEST(SideScanDetector, PlainSeabedWithRangeFadeAndAGainStepProposesNothing) {
+    CSurvey survey;
+    CSideScanDetector detector;
+    std::vector<Detection> out;
+    for (int p = 0; p < 400; ++p) {
+        survey.gain = p < 200 ? 1.0 : 2.0;
+        survey.altitude = 15 + 3 * std::sin(p / 60.0);
+        const auto line = survey.Line(p);
+        detector.AddLine(survey.Facts(p), std::span<const std::uint8_t>(line), out);
+    }
+    detector.Flush(out);
+    EXPECT_TRUE(out.empty()) << out.size() << " proposals, the first at " << out[0].slantRange << " m";
+}
+
+TEST(SideScanDetector, TwoObjectsAtOnceAreTwoProposals) {
+    CSurvey survey;
+    Object near, far;
+    near.ground = 30;
+    far.ground = 70;
+    far.height = 1.5;
+    survey.objects = {near, far};
+    CSideScanDetector detector;
+    const auto found = survey.Run(detector, 130);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NE(std::round(found[0].groundRange / 10), std::round(found[1].groundRange / 10));
+}
+
+TEST(SideScanDetector, ALongLowFeatureAlongTheTrackIsNoTargetButATallOneIs) {
+    struct Case {
+        double height;
+        bool proposed;
+    };
+    for (const Case c : {Case{0.45, false}, Case{2.5, true}}) {
+        SCOPED_TRACE(c.height);
+        CSurvey survey;
+        Object ridge;
+        ridge.height = c.height;
+        ridge.first = 20;
+        ridge.last = 200; // 54 m along the track
+        ridge.brightness = 2.0;
+        survey.objects.push_back(ridge);
+        CSideScanDetector detector;
+        const auto found = survey.Run(detector, 240);
+        EXPECT_EQ(!found.empty(), c.proposed);
+    }
+}
+
+TEST(SideScanDetector, SensitivityDecidesOnAFaintObject) {
+    struct Case {
+        double sensitivity;
+        bool proposed;
+    };
+    for (const Case c : {Case{0.0, false}, Case{1.0, true}}) {
+        SCOPED_TRACE(c.sensitivity);
+        CSurvey survey;
+        Object faint;
+        faint.height = 0.6;
+        faint.brightness = 1.6;
+        faint.first = 60;
+        faint.last = 63;
+        survey.objects.push_back(faint);
+        DetectorOptions options;
+        options.sensitivity = c.sensitivity;
+        CSideScanDetector detector(options);
+        EXPECT_EQ(!survey.Run(detector, 130).empty(), c.proposed);
+    }
+}
+
+TEST(SideScanDetector, AnObjectStillInViewAtTheEndIsProposedByFlush) {
+    CSurvey survey;
+    Object o;
+    o.first = 60;
+    o.last = 1000;
+    o.height = 2.0;
+    survey.objects.push_back(o);
+    CSideScanDetector detector;
+    std::vector<Detection> out;
+    for (int p = 0; p < 80; ++p) {
+        const auto line = survey.Line(p);
+        detector.AddLine(survey.Facts(p), std::span<const std::uint8_t>(line), out);
+    }
+    EXPECT_TRUE(out.empty()) << "still in view";
+    detector.Flush(out);
+    EXPECT_EQ(out.size(), 1u);
+}
+
+TEST(SideScanDetector, LinesWithoutRangeOrAltitudeAreLeftAlone) {
+    CSurvey survey;
+    survey.objects.push_back(Object{});
+    CSideScanDetector detector;
+    std::vector<Detection> out;
+    for (int p = 0; p < 130; ++p) {
+        geo::LineFacts facts = survey.Facts(p);
+        switch (p % 3) {
+        case 0:
+            facts.nav.reset();
+            break;
+        case 1:
+            facts.nav->altitude = std::nan("");
+            break;
+        default:
+            facts.range = 0;
+            break;
+        }
+        const auto line = survey.Line(p);
+        detector.AddLine(facts, std::span<const std::uint8_t>(line), out);
+        // A line shorter than its facts say.
+        detector.AddLine(survey.Facts(p), std::span<const std::uint8_t>(line).first(100), out);
+    }
+    detector.Flush(out);
+    EXPECT_TRUE(out.empty());
+}
+
+} // namespace
