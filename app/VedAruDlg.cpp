@@ -463,7 +463,7 @@ void CVedAruDlg::OnLinkEnded() {
     // A loss the operator did not ask for (nor the PLC announce): try again every few seconds.
     if (!announced && mode_ == MODE_COLLECT) {
         reconnecting_ = true;
-        SetTimer(TIMER_RECONNECT, kReconnectIntervalMs);
+        SetTimer(TIMER_RECONNECT, reconnectIntervalMs_);
         if (panel_ != nullptr)
             panel_->NotifyPage(CPanelTab::PAGE_SETUP, WM_PLC_RETRYING);
     } else if (panel_ != nullptr) {

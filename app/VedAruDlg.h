@@ -96,6 +96,8 @@ public:
     bool IsConnected() const override { return connected_; }
     // Trying the PLC again every few seconds after a loss of the link.
     bool IsReconnecting() const { return reconnecting_; }
+    // For tests that restart a PLC: the time between two tries.
+    void SetReconnectInterval(unsigned ms) { reconnectIntervalMs_ = ms; }
     // Nothing waits on the link's thread: no connect or request under way, no answer on its way.
     bool LinkIdle() const;
     void SetTimeSync(bool on) override;
@@ -307,6 +309,7 @@ private:
     bool plcShutDown_ = false;     // the PLC announced its shutdown on this link
     QString plcAddress_;           // where the last connect went, for the retries
     unsigned plcPort_ = 0;
+    unsigned reconnectIntervalMs_ = kReconnectIntervalMs;
     bool recording_ = false;
     int mode_ = MODE_COLLECT;
     bool timeSync_ = false;

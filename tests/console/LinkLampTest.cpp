@@ -3,17 +3,21 @@
 // the connection instead of acknowledging the second.
 
 #include "ConsoleTestSupport.h"
+#include "ModalBoxes.h"
 
 #include "app/PanelTab.h"
 #include "controls/LampStatic.h"
 #include "link/DisplaySetupPage.h"
 #include "link/SystemSetupPage.h"
+#include "platform/ComboBox.h"
 #include "platform/ListCtrl.h"
 #include "platform/OperatorDialogs.h"
 #include "remotevesk/WireProtocol.h"
 #include "remotevesk/WireSocket.h"
 
+#include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -38,6 +42,8 @@ public:
     unsigned Port() const { return listener_.Port(); }
 
     std::atomic<bool> resetOnSecondSubscribe{false};
+    std::atomic<bool> acknowledges{true}; // false: no request is ever answered
+    std::atomic<int> goodbyes{0};
     std::atomic<int> subscribes{0};
     std::atomic<int> resets{0};
 
@@ -75,6 +81,7 @@ private:
             if (type == wire::FrameType::ClientHello) {
                 wire::EncodeServerHello(out, "rogue PLC");
             } else if (type == wire::FrameType::Goodbye) {
+                ++goodbyes;
                 return;
             } else if (wire::IsRequest(type)) {
                 if (type == wire::FrameType::Subscribe) {
@@ -87,6 +94,8 @@ private:
                         return;
                     }
                 }
+                if (!acknowledges)
+                    continue;
                 wire::EncodeAck(out, frame.header.requestId, wire::AckResult::Accepted);
             } else {
                 continue; // heartbeats
@@ -98,24 +107,6 @@ private:
     wire::CListener listener_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
-};
-
-// A message box as the operator meets it: modal, so the event loop runs while it is up, until
-// the console has dropped the link (or a few seconds pass) and the operator presses OK.
-class ModalBoxes : public IOperatorDialogs {
-public:
-    explicit ModalBoxes(std::function<bool()> until) : until_(std::move(until)) {}
-    int MessageBox(QWidget*, const QString& text, const QString&, unsigned) override {
-        texts.push_back(text);
-        WaitFor(until_, 5000);
-        return IDOK;
-    }
-    QStringList OpenFile(QWidget*, const QString&, const QString&, unsigned) override { return {}; }
-    std::optional<std::uint32_t> PickColour(QWidget*, std::uint32_t) override { return std::nullopt; }
-    QStringList texts;
-
-private:
-    std::function<bool()> until_;
 };
 
 class LinkLampTest : public console_test::ConsoleTest {
@@ -144,8 +135,8 @@ TEST_F(LinkLampTest, PlcResettingDuringTheResubscribeShowsOneBoxAndTheRetriesUnt
     ASSERT_EQ(LinkLampRow(), CLampStatic::RED);
 
     plc.resetOnSecondSubscribe = true;
-    auto modal = std::make_unique<ModalBoxes>([&] { return !Console().IsConnected(); });
-    ModalBoxes* boxes = modal.get();
+    auto modal = std::make_unique<console_test::ModalBoxes>([&] { return !Console().IsConnected(); });
+    console_test::ModalBoxes* boxes = modal.get();
     std::unique_ptr<IOperatorDialogs> script = platform::InstallOperatorDialogs(std::move(modal));
     Connect(plc.Port());
     const QStringList texts = boxes->texts;
@@ -163,6 +154,63 @@ TEST_F(LinkLampTest, PlcResettingDuringTheResubscribeShowsOneBoxAndTheRetriesUnt
     test_support::ProcessEventsFor(200); // and it stays so
     EXPECT_FALSE(Console().IsConnected());
     EXPECT_EQ(LinkLampRow(), CLampStatic::RED);
+}
+
+// Against a PLC that never answers a request: the click on "ADD" returns at once, the clock and
+// every other timer keep their pace through the acknowledgement timeout, the usual box comes
+// once it has run out, and a "Disconnect" while the next request waits acts at once
+// (its goodbye on the wire, no box for the request it ended).
+TEST_F(LinkLampTest, APlcThatNeverAnswersStopsNothingAndDisconnectActsAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    settings_->Record().queryAllOnConnect = 0;
+    settings_->Record().autoSyncOnConnect = 0;
+    settings_->Record().autoHealthCheck = 0;
+    ASSERT_TRUE(settings_->Save());
+    RoguePlc plc;
+    plc.acknowledges = false;
+    StartConsole();
+    Connect(plc.Port());
+    ASSERT_TRUE(Console().IsConnected());
+    ASSERT_EQ(LinkLampRow(), CLampStatic::GREEN);
+
+    // A 20 ms timer as every timer of the console: the longest gap between its ticks.
+    std::vector<Clock::time_point> ticks;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { ticks.push_back(Clock::now()); });
+    probe.start(20);
+    CDisplaySetupPage& displays = *Console().Panel()->DisplaySetupPage();
+    auto* requested = displays.Item<CListCtrl>(CDisplaySetupPage::IDC_REQUESTED);
+    const auto add = [&](int entry) {
+        console_test::Choose(displays.Item<CComboBox>(CDisplaySetupPage::IDC_SENSORS), entry);
+        const auto t0 = Clock::now();
+        Click(displays.GetDlgItem(CDisplaySetupPage::IDC_ADD));
+        return Clock::now() - t0;
+    };
+    const auto clicked = Clock::now();
+    EXPECT_LT(add(1), std::chrono::milliseconds(100));
+    ASSERT_TRUE(WaitFor([&] { return !platform::testing::DialogScript().MessageTexts().isEmpty(); }, 6000));
+    const auto boxAfter = Clock::now() - clicked;
+    probe.stop();
+    EXPECT_EQ(platform::testing::DialogScript().MessageTexts(),
+              QStringList{QStringLiteral("Error requesting data")});
+    EXPECT_GE(boxAfter, std::chrono::milliseconds(wire::kAckTimeoutMs - 100)) << "the timeout is kept";
+    EXPECT_EQ(requested->GetItemCount(), 0);
+    Clock::duration longest{};
+    for (std::size_t i = 1; i < ticks.size(); ++i)
+        longest = std::max(longest, ticks[i] - ticks[i - 1]);
+    EXPECT_GT(ticks.size(), 50u);
+    EXPECT_LT(longest, std::chrono::milliseconds(500));
+
+    EXPECT_LT(add(2), std::chrono::milliseconds(100));
+    const auto t0 = Clock::now();
+    Click(SetupPage().GetDlgItem(CSystemSetupPage::IDC_DISCONNECT));
+    EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(100));
+    EXPECT_FALSE(Console().IsConnected());
+    EXPECT_EQ(LinkLampRow(), CLampStatic::RED);
+    EXPECT_TRUE(WaitFor([&] { return plc.goodbyes.load() == 1; }, 1000));
+    ASSERT_TRUE(console_test::WaitForTheLink(Console(), 1000));
+    test_support::ProcessEventsFor(50);
+    EXPECT_EQ(platform::testing::DialogScript().MessageTexts().size(), 1) << "no box for the ended request";
 }
 
 } // namespace
