@@ -315,6 +315,7 @@ void CVedAruDlg::OnDestroy() {
 
 void CVedAruDlg::StopLink() {
     ++linkGeneration_;
+    ++answersGeneration_;
     if (worker_ != nullptr)
         worker_->Drop();
     if (client_ != nullptr)
@@ -353,6 +354,7 @@ bool CVedAruDlg::ConnectToPlc(const QString& address, unsigned port, Answer answ
 
 void CVedAruDlg::BeginConnect(Answer answer) {
     connecting_ = true;
+    ++answersGeneration_;
     const unsigned generation = ++linkGeneration_;
     CVeskRemoteClient* client = client_.get();
     CLinkInbox* inbox = inbox_.get();
@@ -421,6 +423,7 @@ bool CVedAruDlg::DisconnectFromPlc() {
         return false;
     const bool wasConnected = connected_;
     ++linkGeneration_;
+    ++answersGeneration_;
     worker_->Drop();
     StopReconnecting();
     connecting_ = false;
@@ -492,8 +495,8 @@ bool CVedAruDlg::Request(std::function<bool(CVeskRemoteClient&)> call, Answer an
     CVeskRemoteClient* client = client_.get();
     CLinkWorker::Answer back;
     if (answer)
-        back = [this, generation = linkGeneration_.load(), answer = std::move(answer)](bool accepted) {
-            if (generation == linkGeneration_.load() && connected_ && !shuttingDown_)
+        back = [this, generation = answersGeneration_, answer = std::move(answer)](bool accepted) {
+            if (generation == answersGeneration_ && !shuttingDown_)
                 answer(accepted);
         };
     worker_->Run(

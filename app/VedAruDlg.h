@@ -287,6 +287,9 @@ private:
     // Every connect and every end of a link counts one up: answers of an older link are dropped,
     // and a connect that comes up after its link was given up closes again.
     std::atomic<unsigned> linkGeneration_{0};
+    // Counts the operator's ends of a link and every connect: the answers of requests asked
+    // before are dropped. A loss does not count: the request it failed still gets its box.
+    unsigned answersGeneration_ = 0;
 
     // The recorded-file readers and the playback state.
     CXtfReader xtf_;

@@ -4,8 +4,9 @@
 // returns false, except Subscribe and Unsubscribe, which answer true. While connected a request
 // is queued behind the others and true returned at once: the PLC's answer is waited for on the
 // link's own thread, never on the user-interface thread, and comes back (where a caller wants it)
-// as an answer run later on the user-interface thread. An answer is dropped when the link it
-// was asked on has ended meanwhile.
+// as an answer run later on the user-interface thread. An answer is dropped when the operator
+// has ended the link it was asked on (or a new one has begun); a request failed by a loss of the
+// link still answers false. Requests still waiting when the link is lost are not sent at all.
 
 #include <QString>
 #include <cstdint>

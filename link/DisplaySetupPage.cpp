@@ -151,13 +151,14 @@ void CDisplaySetupPage::OnAdd() {
     const Stream& s = kStreams[at];
     asked_[at] = true;
     console_.Subscribe(s.device, s.recordType, [this, at](bool added) {
-        if (!asked_[at])
-            return; // every stream was dropped since
+        const bool stillAsked = asked_[at];
         asked_[at] = false;
         if (!added) {
             ShowRequestError();
             return;
         }
+        if (!stillAsked)
+            return; // every stream was dropped since
         auto* list = Item<CListCtrl>(IDC_REQUESTED);
         list->InsertItem(list->GetItemCount(), QString::fromLatin1(kStreams[at].listText));
         requested_[at] = true;

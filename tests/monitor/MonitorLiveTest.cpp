@@ -163,7 +163,8 @@ TEST_F(MonitorLiveTest, RefreshFillsEveryReportViewAndRecordShowsTheFileBeingWri
     const std::string path = sim_->LogFilePath();
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(ReportList().GetItemText(0, 1).toStdString(), path.substr(path.find_last_of('/') + 1));
-    EXPECT_EQ(Console().GetWindowText(), CVedAruDlg::kRecordingTitle);
+    // The logging notice that sets the title is posted by the report just shown.
+    EXPECT_TRUE(WaitFor([&] { return Console().GetWindowText() == CVedAruDlg::kRecordingTitle; }));
 }
 
 TEST_F(MonitorLiveTest, TheAlarmTourShowsEveryCodeAndADisabledCodeStopsComing) {
