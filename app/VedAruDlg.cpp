@@ -21,6 +21,7 @@
 #include "platform/OperatorDialogs.h"
 #include "platform/ScreenPlacement.h"
 #include "platform/SystemClock.h"
+#include "playback/PlaybackPage.h"
 #include "remotevesk/VeskRemoteClient.h"
 #include "resources/ResourceIds.h"
 #include "resources/ResourceLoader.h"
@@ -132,6 +133,7 @@ CVedAruDlg::~CVedAruDlg() {
     // Without a shutdown (a console that never ran, or a test), still in the safe order: the link
     // stops calling back, then the windows and pages end while the console is whole.
     shuttingDown_ = true;
+    xtfIndex_.Cancel();
     StopLink();
     displays_.CloseDisplays();
     if (panel_ != nullptr)
@@ -273,7 +275,9 @@ void CVedAruDlg::EndConsole() {
     if (shuttingDown_)
         return;
     shuttingDown_ = true;
-    // 1. Recorded files: nothing plays from here on; both readers closed, their buffers freed.
+    // 1. Recorded files: nothing plays from here on; both readers closed, their buffers freed,
+    //    the index's worker stopped.
+    xtfIndex_.Cancel();
     playback_.Shutdown();
     // 2. The router's work buffers (the copy buffer belongs to the inbox, which must outlive the
     //    client's callbacks, so it goes with the inbox when the window is destroyed).
@@ -742,11 +746,20 @@ void CVedAruDlg::OnMessage(unsigned message, WPARAM, LPARAM) {
         break;
     case WM_PLAYBACK_DONE:
         xtfEndPosted_ = false;
-        if (!shuttingDown_)
+        if (!shuttingDown_) {
             playback_.OnPlaybackDone();
+            if (!playback_.FileSetActive() && PlaybackPage() != nullptr)
+                PlaybackPage()->ShowNotice(CPlaybackPage::kEndOfFile);
+        }
         break;
     case WM_PLAYBACK_SET_FINISHED:
         playback_.OnSetFinished();
+        if (PlaybackPage() != nullptr)
+            PlaybackPage()->ShowNotice(CPlaybackPage::kEndOfSet);
+        break;
+    case WM_PLAYBACK_INDEXED:
+        if (!shuttingDown_ && xtfIndex_.Adopt())
+            ShowXtfPosition();
         break;
     case WM_PLC_DISCONNECT:
         OnLinkEnded();
@@ -795,6 +808,8 @@ void CVedAruDlg::OnTimer(unsigned id) {
 }
 
 void CVedAruDlg::OnClockTick() {
+    if (xtfIndex_.Running())
+        ShowXtfPosition(); // the indexing's progress
     const std::int64_t ms = platform::ToEpochMs(platform::SystemClock().GetSystemTime()).value_or(0);
     currentTime_ = ms / 1000;
     const QTime local = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time();
@@ -1092,11 +1107,80 @@ void CVedAruDlg::OnXtfTick() {
         stepObserver_();
     if (!playback_.IsPlaying() || shuttingDown_)
         return;
-    // The line's length is known once the ping is read: it comes from the ping itself.
-    if (const std::uint8_t* line = xtf_.ReadNextPing()) {
-        displays_.RouteSonarLine(kSonarChannelHighFrequency, line, xtf_.LineLength(), XtfLineFacts(xtf_));
-        ShowXtfRange();
+    if (!pacer_.RealTime()) {
+        // One packet a tick. The line's length is known once the ping is read: it comes from
+        // the ping itself.
+        if (const std::uint8_t* line = xtf_.ReadNextPing())
+            ShowXtfLine(line);
+        ShowXtfPosition();
+        return;
     }
+    // At a real-time rate: every ping whose record time has come, a bounded number a tick.
+    constexpr int kMostPacketsPerTick = 256;
+    const std::int64_t now = platform::ToEpochMs(platform::SystemClock().GetSystemTime()).value_or(0);
+    for (int n = 0; n < kMostPacketsPerTick && !xtfEndPosted_; ++n) {
+        if (pendingXtfLine_ == nullptr)
+            pendingXtfLine_ = xtf_.ReadNextPing();
+        if (pendingXtfLine_ == nullptr)
+            continue; // another kind of packet, or the end (its notice is posted)
+        if (!pacer_.Due(now, xtf_.LastPing().timeMs))
+            break;
+        ShowXtfLine(pendingXtfLine_);
+        pendingXtfLine_ = nullptr;
+    }
+    ShowXtfPosition();
+}
+
+void CVedAruDlg::ShowXtfLine(const std::uint8_t* line) {
+    displays_.RouteSonarLine(kSonarChannelHighFrequency, line, xtf_.LineLength(), XtfLineFacts(xtf_));
+    ShowXtfRange();
+}
+
+CPlaybackPage* CVedAruDlg::PlaybackPage() const {
+    return panel_ != nullptr ? panel_->PlaybackPage() : nullptr;
+}
+
+void CVedAruDlg::ShowXtfPosition() {
+    CPlaybackPage* page = PlaybackPage();
+    if (page == nullptr || !playback_.XtfFileOpen())
+        return;
+    if (!xtfIndex_.Ready()) {
+        page->ShowIndexing(xtfIndex_.BytesDone(), xtfIndex_.FileBytes());
+        return;
+    }
+    const std::size_t total = xtfIndex_.Count();
+    // Before the first ping read (an offset of 0), the first ping.
+    const std::size_t ping = xtfIndex_.Find(xtf_.LastPing().offset);
+    page->ShowPosition(ping, total, total > 0 ? xtfIndex_.At(ping).timeMs : 0);
+}
+
+void CVedAruDlg::SeekPlayback(std::size_t ping) {
+    if (!playback_.XtfFileOpen() || !xtfIndex_.Ready() || ping >= xtfIndex_.Count())
+        return;
+    xtf_.Seek(xtfIndex_.At(ping).offset);
+    pendingXtfLine_ = nullptr;
+    pacer_.Restart();
+    // Stopped, the ping sought is shown at once; Play goes on after it.
+    if (!playback_.IsPlaying())
+        if (const std::uint8_t* line = xtf_.ReadNextPing())
+            ShowXtfLine(line);
+    ShowXtfPosition();
+}
+
+void CVedAruDlg::StepPlayback(int by) {
+    if (playback_.IsPlaying() || !xtfIndex_.Ready() || xtfIndex_.Count() == 0)
+        return;
+    // From the ping shown last; before any, a step forward shows the first.
+    const bool shown = xtf_.LastPing().offset != 0;
+    const auto here = static_cast<std::int64_t>(xtfIndex_.Find(xtf_.LastPing().offset));
+    const std::int64_t target =
+        std::clamp<std::int64_t>(shown ? here + by : 0, 0, static_cast<std::int64_t>(xtfIndex_.Count()) - 1);
+    SeekPlayback(static_cast<std::size_t>(target));
+}
+
+void CVedAruDlg::SetPlaybackRate(double rate) {
+    pacer_.SetRate(rate);
+    pendingXtfLine_ = nullptr;
 }
 
 void CVedAruDlg::ShowXtfRange() {
@@ -1125,23 +1209,36 @@ bool CVedAruDlg::OpenXtf(const std::string& path) {
     xtfRangeShown_ = 0;
     if (contacts_ != nullptr)
         contacts_->SetRecording(FileNameOf(path));
-    return xtf_.Open(path, [this] {
+    pendingXtfLine_ = nullptr;
+    const bool opened = xtf_.Open(path, [this] {
         if (!xtfEndPosted_) {
             xtfEndPosted_ = true;
             PostMessage(this, WM_PLAYBACK_DONE);
         }
     });
+    if (opened)
+        xtfIndex_.Start(path, [this] { PostMessage(this, WM_PLAYBACK_INDEXED); });
+    else
+        xtfIndex_.Cancel();
+    if (PlaybackPage() != nullptr)
+        PlaybackPage()->ShowNotice({});
+    return opened;
 }
 
 void CVedAruDlg::ReopenXtf() {
+    pendingXtfLine_ = nullptr;
     xtf_.Reopen();
 }
 
 void CVedAruDlg::CloseXtf() {
+    pendingXtfLine_ = nullptr;
+    xtfIndex_.Cancel();
     xtf_.Close();
 }
 
 void CVedAruDlg::ReleaseXtf() {
+    pendingXtfLine_ = nullptr;
+    xtfIndex_.Cancel();
     xtf_.ReleaseBuffers();
     if (contacts_ != nullptr)
         contacts_->SetRecording({});
@@ -1178,6 +1275,7 @@ void CVedAruDlg::StopZorvTimer() {
 }
 
 void CVedAruDlg::StartXtfTimer(unsigned ms) {
+    pacer_.Restart();
     SetTimer(TIMER_XTF_PLAYBACK, ms);
 }
 
@@ -1188,9 +1286,13 @@ void CVedAruDlg::StopXtfTimer() {
 void CVedAruDlg::ShowTitle(PlaybackTitle title) {
     switch (title) {
     case PlaybackTitle::PlayingXtf:
+        if (PlaybackPage() != nullptr)
+            PlaybackPage()->ShowNotice({});
         SetWindowText(kPlayingXtfTitle);
         break;
     case PlaybackTitle::PlayingZorv:
+        if (PlaybackPage() != nullptr)
+            PlaybackPage()->ShowNotice({});
         SetWindowText(kPlayingZorvTitle);
         break;
     case PlaybackTitle::Idle:

@@ -20,6 +20,8 @@
 #include "monitor/SystemReport.h"
 #include "platform/Dialog.h"
 #include "playback/PlaybackEngine.h"
+#include "playback/PlaybackIndex.h"
+#include "playback/PlaybackPacer.h"
 #include "playback/PlaybackPage.h"
 #include "playback/XtfReader.h"
 #include "playback/ZorvFilePlayer.h"
@@ -148,6 +150,11 @@ public:
     void OpenPlaybackFile(int fileSetFlag, const QString& path, unsigned interval) override;
     void SetPlaybackInterval(unsigned interval) override;
     void ClosePlaybackFiles() override;
+    // The XTF file's timeline, from its index.
+    void SeekPlayback(std::size_t ping) override;
+    void StepPlayback(int by) override;
+    void SetPlaybackRate(double rate) override;
+    const CPlaybackIndex& XtfIndex() const { return xtfIndex_; }
     const CPlaybackEngine& Playback() const { return playback_; }
     const CXtfReader& XtfReader() const { return xtf_; }
     const CZorvFilePlayer& RecordPlayer() const { return player_; }
@@ -223,7 +230,11 @@ private:
     void OnGrow();
     void OnClockTick();
     void OnXtfTick();
+    void ShowXtfLine(const std::uint8_t* line);
     void ShowXtfRange();
+    // The Playback page's slider and text from the index and the last ping read.
+    void ShowXtfPosition();
+    CPlaybackPage* PlaybackPage() const;
 
     // IPlaybackHost: the readers, the XTF timer and the window's titles for the playback engine.
     bool OpenXtf(const std::string& path) override;
@@ -297,6 +308,9 @@ private:
     CPlaybackEngine playback_{*this};
     bool xtfEndPosted_ = false;      // one end notice in flight at a time
     std::int32_t xtfRangeShown_ = 0; // metres in the HF title from the XTF file, 0 none yet
+    CPlaybackPacer pacer_;
+    // At a real-time rate: the line read but not yet due (the reader's, valid until it reads on).
+    const std::uint8_t* pendingXtfLine_ = nullptr;
     std::function<void()> stepObserver_;
 
     CPanelTab* panel_ = nullptr; // a control of the window
@@ -322,6 +336,8 @@ private:
     int currentReportLamp_ = 0;
     int alarmCount_ = 0;
     bool alarmShown_ = false;
+    // Its worker posts to this window: stopped first when the console ends.
+    CPlaybackIndex xtfIndex_;
     bool shuttingDown_ = false;
     QString clockText_;
     QString elapsedText_;

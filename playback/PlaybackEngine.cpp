@@ -46,6 +46,7 @@ void CPlaybackEngine::OpenPlaybackFile(int fileSetFlag, const std::string& path,
         if (!opened)
             StopPlayingNow(); // the XTF file that played is gone with the failed open
         xtfFileOpen_ = opened;
+        fromStart_ = fromStart_ || opened;
         if (opened)
             interval_ = interval;
         else
@@ -62,6 +63,7 @@ void CPlaybackEngine::OpenPlaybackFile(int fileSetFlag, const std::string& path,
         if (!opened)
             StopPlayingNow();
         zorvFileOpen_ = opened;
+        fromStart_ = fromStart_ || opened;
         if (opened)
             interval_ = interval;
         else
@@ -95,7 +97,10 @@ void CPlaybackEngine::Play() {
 }
 
 void CPlaybackEngine::StartPlaying() {
-    startTime_ = host_.NowSeconds();
+    // The elapsed time counts from a file's beginning: a paused file going on keeps it.
+    if (fromStart_)
+        startTime_ = host_.NowSeconds();
+    fromStart_ = false;
     playing_ = true;
     if (xtfFileOpen_) {
         host_.StartXtfTimer(interval_);
@@ -138,6 +143,7 @@ void CPlaybackEngine::StopPlayback(std::function<void()> then) {
     if (zorvFileOpen_) {
         host_.StopZorvTimer();
         host_.ReopenZorv();
+        fromStart_ = true;
     }
     host_.ShowTitle(PlaybackTitle::Idle);
     if (then)
@@ -149,8 +155,10 @@ void CPlaybackEngine::FinishStop(std::uint64_t generation) {
         return;
     stopping_ = false;
     // A file opened or closed during the wait is not the one that stopped: leave it alone.
-    if (generation == generation_ && xtfFileOpen_ && playbackEnded_)
+    if (generation == generation_ && xtfFileOpen_ && playbackEnded_) {
         host_.ReopenXtf();
+        fromStart_ = true;
+    }
     if (!playing_)
         host_.ShowTitle(PlaybackTitle::Idle);
     std::vector<std::function<void()>> steps;

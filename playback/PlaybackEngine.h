@@ -10,6 +10,9 @@
 // which every STOP rewinds. The end of a file stops and rewinds it and, in a file set, tells the
 // page, which opens the next file; that open starts it at once.
 //
+// The elapsed playback time (StartTime) restarts only when a file starts from its beginning: after
+// it opens or rewinds, not when a paused XTF file goes on.
+//
 // StopPlayback of an XTF file waits 200 ms after stopping its timer, so that a tick already on
 // its way has passed, before it decides about the rewind. The wait does not block: the remaining
 // steps (rewind, idle title, whatever the caller does next) run when it is over, in their order,
@@ -110,6 +113,7 @@ private:
     bool fileSetActive_ = false;
     bool fileSetFinished_ = false;
     std::int64_t startTime_ = 0;
+    bool fromStart_ = false; // the open file plays next from its beginning: the elapsed time restarts
     // Changes with every open and close, so a stop that waited does not rewind another file.
     std::uint64_t generation_ = 0;
 };

@@ -5,18 +5,24 @@
 #include "controls/ShadeButton.h"
 #include "platform/ComboBox.h"
 #include "platform/OperatorDialogs.h"
+#include "platform/SliderCtrl.h"
 #include "platform/WindowMessage.h"
 #include "resources/ResourceIds.h"
 #include "resources/WindowMessages.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 const QString CPlaybackPage::kFilter =
     QStringLiteral("ZORV Files (*.szorv)|*.szorv|XTF Files (*.xtf)|*.xtf||");
 const QString CPlaybackPage::kNoFiles = QStringLiteral("No Files or Folder Selected");
+const QString CPlaybackPage::kEndOfFile = QStringLiteral("Played to the end of the file");
+const QString CPlaybackPage::kEndOfSet = QStringLiteral("Played to the end of the file set");
 
 namespace {
 
@@ -52,6 +58,13 @@ DialogTemplate CPlaybackPage::PageTemplate() {
             dlg::LText("Playback Speed", IDC_STATIC, {215, 107, 53, 8}),
             dlg::ComboBox(IDC_SPEED, {215, 115, 78, 68}, CBS_DROPDOWNLIST,
                           {"Fastest", "Faster", "Medium", "Slow", "Slowest"}),
+            dlg::LText({}, IDC_POSITION_TEXT, {80, 111, 130, 9}),
+            dlg::LText({}, IDC_NOTICE, {80, 121, 130, 9}),
+            dlg::TrackBar(IDC_POSITION, {30, 132, 267, 13}, TBS_NOTICKS),
+            dlg::PushButton("<", IDC_STEP_BACK, {34, 150, 18, 15}),
+            dlg::PushButton(">", IDC_STEP_FORWARD, {54, 150, 18, 15}),
+            dlg::ComboBox(IDC_RATE, {76, 151, 60, 68}, CBS_DROPDOWNLIST,
+                          {"Speed List", "1x", "2x", "5x", "10x"}),
             dlg::PushButton("Open File", IDC_OPEN_FILE, {162, 148, 57, 19}),
             dlg::PushButton("Open Multiple Files", IDC_OPEN_MULTIPLE, {220, 148, 73, 19}),
             dlg::DefPushButton("Ok - Disabled", IDOK, {277, 0, 50, 14}).Without(WS_VISIBLE).With(WS_DISABLED),
@@ -65,7 +78,8 @@ unsigned CPlaybackPage::IntervalOf(int speed) {
 
 CPlaybackPage::CPlaybackPage(IConsole& console, QWidget* parent)
     : CDialog(PageTemplate(), parent), console_(console) {
-    Builder().CreateAs<CColorLabel>({IDC_CURRENT_PATH, IDC_FILE_SIZE, IDC_FILE_NAME, IDC_FILE_COUNT});
+    Builder().CreateAs<CColorLabel>(
+        {IDC_CURRENT_PATH, IDC_FILE_SIZE, IDC_FILE_NAME, IDC_FILE_COUNT, IDC_POSITION_TEXT, IDC_NOTICE});
     Builder().CreateAs<CShadeButton>({IDC_OPEN_FILE, IDC_OPEN_MULTIPLE});
 }
 
@@ -75,7 +89,8 @@ void CPlaybackPage::SetPlaybackControl(IPlaybackControl* control, QObject* conso
 }
 
 void CPlaybackPage::OnInitDialog() {
-    for (int id : {IDC_CURRENT_PATH, IDC_FILE_SIZE, IDC_FILE_NAME, IDC_FILE_COUNT})
+    for (int id :
+         {IDC_CURRENT_PATH, IDC_FILE_SIZE, IDC_FILE_NAME, IDC_FILE_COUNT, IDC_POSITION_TEXT, IDC_NOTICE})
         if (auto* label = Item<CColorLabel>(id)) {
             label->SetTextColor(RGB(255, 155, 50));
             label->SetBkColor(RGB(0, 0, 0));
@@ -86,6 +101,14 @@ void CPlaybackPage::OnInitDialog() {
             button->SetShade(CShadeButton::SHS_METAL, 8, 40, 4, RGB(55, 55, 255));
     if (auto* speed = Item<CComboBox>(IDC_SPEED))
         speed->SetCurSel(kSpeedMedium);
+    if (auto* rate = Item<CComboBox>(IDC_RATE))
+        rate->SetCurSel(0);
+    if (auto* slider = Item<CSliderCtrl>(IDC_POSITION)) {
+        slider->SetRange(0, 0);
+        slider->setEnabled(false);
+        connect(slider, &CSliderCtrl::ReleasedCapture, this,
+                [this, slider] { OnSliderReleased(slider->GetPos()); });
+    }
 }
 
 void CPlaybackPage::OnCommand(int id) {
@@ -93,16 +116,83 @@ void CPlaybackPage::OnCommand(int id) {
         OnOpenFile();
     else if (id == IDC_OPEN_MULTIPLE)
         OnOpenMultipleFiles();
+    else if ((id == IDC_STEP_BACK || id == IDC_STEP_FORWARD) && control_ != nullptr)
+        control_->StepPlayback(id == IDC_STEP_BACK ? -1 : 1);
 }
 
 void CPlaybackPage::OnNotify(int id, unsigned code) {
-    if (id == IDC_SPEED && code == CBN_SELCHANGE && control_ != nullptr)
+    if (code != CBN_SELCHANGE || control_ == nullptr)
+        return;
+    if (id == IDC_SPEED && SelectedRate() == 0) {
         control_->SetPlaybackInterval(SelectedInterval());
+    } else if (id == IDC_RATE) {
+        control_->SetPlaybackRate(SelectedRate());
+        control_->SetPlaybackInterval(SelectedInterval());
+    }
 }
 
 unsigned CPlaybackPage::SelectedInterval() const {
+    if (SelectedRate() > 0)
+        return kRealTimeInterval;
     const auto* speed = Item<CComboBox>(IDC_SPEED);
     return IntervalOf(speed != nullptr ? speed->GetCurSel() : kSpeedMedium);
+}
+
+double CPlaybackPage::SelectedRate() const {
+    const auto* rate = Item<CComboBox>(IDC_RATE);
+    const int chosen = rate != nullptr ? rate->GetCurSel() : 0;
+    return chosen >= 1 && chosen <= static_cast<int>(std::size(kRates)) ? kRates[chosen - 1] : 0;
+}
+
+void CPlaybackPage::ShowIndexing(std::uint64_t done, std::uint64_t total) {
+    const int percent = total > 0 ? static_cast<int>(std::min<std::uint64_t>(100, done * 100 / total)) : 0;
+    SetDlgItemText(IDC_POSITION_TEXT, QString::asprintf("Indexing the file... %d %%", percent));
+    if (auto* slider = Item<CSliderCtrl>(IDC_POSITION))
+        slider->setEnabled(false);
+}
+
+void CPlaybackPage::ShowPosition(std::size_t ping, std::size_t total, std::int64_t timeMs) {
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(timeMs, QTimeZone::utc());
+    SetDlgItemText(IDC_POSITION_TEXT, QStringLiteral("Ping %1 of %2   %3 UTC")
+                                          .arg(total > 0 ? ping + 1 : 0)
+                                          .arg(total)
+                                          .arg(when.toString(QStringLiteral("HH:mm:ss.zzz"))));
+    auto* slider = Item<CSliderCtrl>(IDC_POSITION);
+    if (slider == nullptr)
+        return;
+    slider->setEnabled(total > 0);
+    slider->SetRange(0, total > 0 ? static_cast<int>(total - 1) : 0);
+    slider->SetPageSize(std::max(1, static_cast<int>(total / 20)));
+    // A drag under way keeps the operator's thumb.
+    if (!slider->isSliderDown())
+        slider->SetPos(static_cast<int>(ping));
+}
+
+void CPlaybackPage::ShowNotice(const QString& text) {
+    SetDlgItemText(IDC_NOTICE, text);
+}
+
+QString CPlaybackPage::PositionText() const {
+    return GetDlgItemText(IDC_POSITION_TEXT);
+}
+
+QString CPlaybackPage::NoticeText() const {
+    return GetDlgItemText(IDC_NOTICE);
+}
+
+int CPlaybackPage::SliderPosition() const {
+    const auto* slider = Item<CSliderCtrl>(IDC_POSITION);
+    return slider != nullptr ? slider->GetPos() : 0;
+}
+
+int CPlaybackPage::SliderMaximum() const {
+    const auto* slider = Item<CSliderCtrl>(IDC_POSITION);
+    return slider != nullptr ? slider->GetRangeMax() : 0;
+}
+
+void CPlaybackPage::OnSliderReleased(int position) {
+    if (control_ != nullptr && position >= 0)
+        control_->SeekPlayback(static_cast<std::size_t>(position));
 }
 
 QString CPlaybackPage::CurrentPathText() const {

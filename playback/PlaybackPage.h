@@ -25,6 +25,11 @@ public:
     virtual void OpenPlaybackFile(int fileSetFlag, const QString& path, unsigned interval) = 0;
     virtual void SetPlaybackInterval(unsigned interval) = 0;
     virtual void ClosePlaybackFiles() = 0;
+    // The timeline: go to ping `ping` (from 0) of the open file's index, playing or stopped;
+    // one ping forward (1) or back (-1) while stopped; a real-time rate (0 for the speed list).
+    virtual void SeekPlayback(std::size_t ping) = 0;
+    virtual void StepPlayback(int by) = 0;
+    virtual void SetPlaybackRate(double rate) = 0;
 };
 
 // "1000 KB" up to 1,000,000 bytes (whole kilobytes of 1,000 bytes, rounded down), above that
@@ -41,6 +46,19 @@ public:
     static constexpr int IDC_SPEED = 1105;
     static constexpr int IDC_OPEN_FILE = 1106;
     static constexpr int IDC_OPEN_MULTIPLE = 1107;
+    static constexpr int IDC_POSITION = 1108;
+    static constexpr int IDC_POSITION_TEXT = 1109;
+    static constexpr int IDC_STEP_BACK = 1110;
+    static constexpr int IDC_STEP_FORWARD = 1111;
+    static constexpr int IDC_RATE = 1112;
+    static constexpr int IDC_NOTICE = 1113;
+
+    // The real-time rates of the rate list after its first entry, "Speed List" (the fixed
+    // periods); while one is chosen, playback steps every 10 ms and shows what is due.
+    static constexpr double kRates[] = {1, 2, 5, 10};
+    static constexpr unsigned kRealTimeInterval = 10;
+    static const QString kEndOfFile;
+    static const QString kEndOfSet;
 
     static constexpr int kMaxSetFiles = 50;
     static constexpr int kSpeedMedium = 2;
@@ -64,7 +82,22 @@ public:
     void OnOpenFile();
     void OnOpenMultipleFiles();
 
+    // The speed list's period, or kRealTimeInterval while a real-time rate is chosen.
     unsigned SelectedInterval() const;
+    // 0 for the speed list, else the chosen rate.
+    double SelectedRate() const;
+
+    // The timeline, as the console reports it: the share of the file indexed so far; the
+    // current ping (from 0) of total with its record time (UTC ms); a notice ("" clears it).
+    void ShowIndexing(std::uint64_t done, std::uint64_t total);
+    void ShowPosition(std::size_t ping, std::size_t total, std::int64_t timeMs);
+    void ShowNotice(const QString& text);
+    QString PositionText() const;
+    QString NoticeText() const;
+    int SliderPosition() const;
+    int SliderMaximum() const;
+    // A drag of the slider let go at position, as the slider reports it.
+    void OnSliderReleased(int position);
     const QStringList& FileSet() const { return files_; }
     bool FileSetActive() const { return setActive_; }
     int NextIndex() const { return next_; }

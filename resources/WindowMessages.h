@@ -18,3 +18,4 @@ constexpr unsigned WM_PLC_DISCONNECT = 0x800C;   // → system setup page: disco
 constexpr unsigned WM_PLC_RETRYING = 0x800E;     // console → setup page: the link was lost, retrying
 constexpr unsigned WM_PLC_RECONNECTED = 0x800F;  // console → setup page: a retry connected
 constexpr unsigned WM_PLC_LINK_DOWN = 0x8010;    // console → setup page: the link is down for good
+constexpr unsigned WM_PLAYBACK_INDEXED = 0x8020; // playback index worker → console: the index is done

@@ -62,6 +62,7 @@ TEST_F(ConsolePlaybackTest, AnXtfFilePlaysIntoTheHighFrequencyWaterfallAndEndsRe
     EXPECT_EQ(last[4], 5);
     EXPECT_TRUE(Console().Playback().PlaybackEnded());
     EXPECT_TRUE(Script().MessageTexts().isEmpty());
+    EXPECT_EQ(Page().NoticeText(), CPlaybackPage::kEndOfFile);
 
     // Rewound: the next Play starts with ping 1.
     Play();
@@ -113,6 +114,7 @@ TEST_F(ConsolePlaybackTest, ASetOfThreeInMixedCasePlaysInOrderAfterOnePlayAndPla
         pings.push_back(HfLine(i)[4]);
     EXPECT_EQ(pings, (std::vector<int>{10, 11, 12, 20, 21, 22, 30, 31, 32}));
     EXPECT_EQ(Page().FileNameText(), QStringLiteral("C.xtf"));
+    ASSERT_TRUE(WaitFor([&] { return Page().NoticeText() == CPlaybackPage::kEndOfSet; }));
 
     Play(); // the set again, from its first file, started at once
     ASSERT_TRUE(WaitFor([&] { return HfLines() >= 10; }));
@@ -162,6 +164,128 @@ TEST_F(ConsolePlaybackTest, AnXtfFileShowsItsRangeAndOneSeparatorFromTheLiveLine
     EXPECT_GE(dashedRows, 1);
     // Rows are a line each at most a few pixels tall: the separator is one line, not a band.
     EXPECT_LE(dashedRows, area.height() / 8);
+}
+
+// The timeline of an XTF file: indexed once it opens, the slider seeks there and the step
+// buttons move one ping while stopped; each line's first starboard sample is its ping number.
+class ConsoleTimelineTest : public ConsolePlaybackTest {
+protected:
+    void OpenNumbered(std::uint32_t pings, int speed) {
+        auto* list = Page().Item<CComboBox>(CPlaybackPage::IDC_SPEED);
+        list->SetCurSel(speed);
+        emit list->activated(speed);
+        vesksim::CXtfWriter xtf;
+        xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 4});
+        for (std::uint32_t i = 1; i <= pings; ++i) {
+            Samples side(4, 7);
+            side[0] = static_cast<std::uint16_t>(i);
+            vesksim::XtfPing ping;
+            ping.pingNumber = i;
+            ping.minute = static_cast<std::uint8_t>(i / 60); // a ping a second from 12:00:01
+            ping.second = static_cast<std::uint8_t>(i % 60);
+            xtf.WritePing(ping, side, side);
+        }
+        Script().QueueOpenFileAnswer({QString::fromStdString(files_.Write("timeline.xtf", xtf.Bytes()))});
+        Page().OnOpenFile();
+        ASSERT_TRUE(WaitFor([&] { return Console().XtfIndex().Ready(); }));
+    }
+    int ShownPing() { return HfLines() > 0 ? HfLine()[4] : 0; }
+    void Click(int id) { console_test::Click(Page().GetDlgItem(id)); }
+};
+
+TEST_F(ConsoleTimelineTest, TheSliderSeeksAndTheStepButtonsMoveOnePingWhileStopped) {
+    OpenNumbered(50, 0);
+    EXPECT_EQ(Page().SliderMaximum(), 49);
+    EXPECT_EQ(Page().PositionText(), QStringLiteral("Ping 1 of 50   12:00:01.000 UTC"));
+    Page().OnSliderReleased(30);
+    EXPECT_EQ(ShownPing(), 31); // shown at once while stopped
+    EXPECT_EQ(Page().PositionText(), QStringLiteral("Ping 31 of 50   12:00:31.000 UTC"));
+    EXPECT_EQ(Page().SliderPosition(), 30);
+    Click(CPlaybackPage::IDC_STEP_BACK);
+    EXPECT_EQ(ShownPing(), 30);
+    Click(CPlaybackPage::IDC_STEP_FORWARD);
+    Click(CPlaybackPage::IDC_STEP_FORWARD);
+    EXPECT_EQ(ShownPing(), 32);
+    Page().OnSliderReleased(49);
+    Click(CPlaybackPage::IDC_STEP_FORWARD); // the last ping stays the last
+    EXPECT_EQ(ShownPing(), 50);
+    Page().OnSliderReleased(0);
+    Click(CPlaybackPage::IDC_STEP_BACK);
+    EXPECT_EQ(ShownPing(), 1);
+    // Play goes on after the ping shown.
+    Page().OnSliderReleased(44);
+    const std::uint32_t before = HfLines();
+    Play();
+    ASSERT_TRUE(WaitFor([&] { return HfLines() >= before + 2; }));
+    EXPECT_EQ(HfLine(HfLines() - before - 1)[4], 46);
+}
+
+TEST_F(ConsoleTimelineTest, SeekingWhilePlayingGoesOnFromThere) {
+    OpenNumbered(200, 4); // "Slowest": 100 ms a ping
+    Play();
+    ASSERT_TRUE(WaitFor([&] { return HfLines() >= 1; }));
+    Page().OnSliderReleased(150);
+    const std::uint32_t before = HfLines();
+    ASSERT_TRUE(WaitFor([&] { return HfLines() > before; }));
+    EXPECT_EQ(HfLine(HfLines() - before - 1)[4], 151);
+    // Steps are for a stopped file.
+    const int shown = ShownPing();
+    Click(CPlaybackPage::IDC_STEP_BACK);
+    EXPECT_GE(ShownPing(), shown);
+}
+
+// At 2x a ping recorded a second after the last is shown half a second after it, by the
+// console's clock (the test's).
+TEST_F(ConsoleTimelineTest, ARealTimeRateShowsEachPingWhenItsRecordTimeHasCome) {
+    OpenNumbered(10, 0);
+    auto* rate = Page().Item<CComboBox>(CPlaybackPage::IDC_RATE);
+    rate->SetCurSel(2); // 2x
+    emit rate->activated(2);
+    EXPECT_EQ(Page().SelectedInterval(), CPlaybackPage::kRealTimeInterval);
+    const std::int64_t start = 1'900'000'000'000;
+    platform::testing::FakeClock().SetNow(platform::FromEpochMs(start));
+    Play();
+    ASSERT_TRUE(WaitFor([&] { return HfLines() == 1; }));
+    // Many ticks of the real timer pass, the console's clock stands: nothing more is due.
+    test_support::WaitFor([] { return false; }, 150);
+    EXPECT_EQ(HfLines(), 1u);
+    platform::testing::FakeClock().SetNow(platform::FromEpochMs(start + 499));
+    test_support::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(HfLines(), 1u);
+    platform::testing::FakeClock().SetNow(platform::FromEpochMs(start + 500));
+    ASSERT_TRUE(WaitFor([&] { return HfLines() == 2; }));
+    EXPECT_EQ(ShownPing(), 2);
+    // Two seconds of the recording later, four more pings are due at once.
+    platform::testing::FakeClock().SetNow(platform::FromEpochMs(start + 2500));
+    ASSERT_TRUE(WaitFor([&] { return HfLines() == 6; }));
+    test_support::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(HfLines(), 6u);
+    EXPECT_EQ(ShownPing(), 6);
+}
+
+TEST_F(ConsoleTimelineTest, InASetTheSliderSeeksInTheFileThatPlays) {
+    auto* list = Page().Item<CComboBox>(CPlaybackPage::IDC_SPEED);
+    list->SetCurSel(1); // "Faster": 25 ms a ping
+    emit list->activated(1);
+    auto file = [&](const char* name, std::uint32_t base) {
+        vesksim::CXtfWriter xtf;
+        xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 4});
+        for (std::uint32_t i = 0; i < 40; ++i)
+            WriteNumberedPing(xtf, base + i);
+        return QString::fromStdString(files_.Write(name, xtf.Bytes()));
+    };
+    Script().QueueOpenFileAnswer({file("a.xtf", 100), file("b.xtf", 200)});
+    Page().OnOpenMultipleFiles();
+    Play();
+    ASSERT_TRUE(WaitFor([&] {
+        return Page().FileNameText() == QStringLiteral("b.xtf") && Console().XtfIndex().Ready() &&
+               HfLines() > 40;
+    }));
+    EXPECT_EQ(Console().XtfIndex().Count(), 40u);
+    Page().OnSliderReleased(35);
+    const std::uint32_t before = HfLines();
+    ASSERT_TRUE(WaitFor([&] { return HfLines() > before; }));
+    EXPECT_EQ(HfLine(HfLines() - before - 1)[4], 235);
 }
 
 } // namespace

@@ -268,4 +268,30 @@ TEST(PlaybackEngine, PlayTakesTheStartTimeAndShutdownEndsEverything) {
     EXPECT_FALSE(engine.IsPlaying());
 }
 
+// The elapsed time restarts when a file starts from its beginning, not when a paused one goes on.
+TEST(PlaybackEngine, TheStartTimeRestartsOnlyWhenAFilePlaysFromItsBeginning) {
+    FakeHost host;
+    CPlaybackEngine engine(host);
+    engine.OpenPlaybackFile(0, "a.xtf", 40);
+    engine.Play();
+    const std::int64_t first = engine.StartTime();
+    engine.Stop();
+    host.RunWaits();
+    engine.Play(); // paused, goes on
+    EXPECT_EQ(engine.StartTime(), first);
+    engine.OnPlaybackDone(); // the end rewinds it
+    host.RunWaits();
+    engine.Play();
+    const std::int64_t second = engine.StartTime();
+    EXPECT_GT(second, first);
+    // A record file rewinds at every stop.
+    engine.OpenPlaybackFile(0, "r.szorv", 40);
+    engine.Play();
+    const std::int64_t third = engine.StartTime();
+    EXPECT_GT(third, second);
+    engine.Stop();
+    engine.Play();
+    EXPECT_GT(engine.StartTime(), third);
+}
+
 } // namespace

@@ -27,6 +27,11 @@ public:
     }
     void SetPlaybackInterval(unsigned interval) override { intervals.push_back(interval); }
     void ClosePlaybackFiles() override { ++closes; }
+    void SeekPlayback(std::size_t ping) override { seeks.push_back(static_cast<int>(ping)); }
+    void StepPlayback(int by) override { steps.push_back(by); }
+    void SetPlaybackRate(double rate) override { rates.push_back(rate); }
+    std::vector<int> seeks, steps;
+    std::vector<double> rates;
     std::vector<Open> opens;
     std::vector<unsigned> intervals;
     int closes = 0;
