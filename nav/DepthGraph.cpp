@@ -2,6 +2,7 @@
 
 #include "platform/DialogUnits.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
@@ -169,8 +170,12 @@ void CDepthGraph::Redraw() {
         p.drawLine(0, 0, 0, h);
     }
 
-    // Vessel: a hull 36 pixels long pointing right, tail fins at the left end.
-    const int y = static_cast<int>(static_cast<double>(depth_) - top_);
+    // Vessel: a hull 36 pixels long pointing right, tail fins at the left end. At the surface
+    // and just before a page down its row would put part of it and a label outside the
+    // picture, so the hull stays within the picture and the labels go where there is room.
+    constexpr int kHullHalf = 9;
+    const int depthRow = static_cast<int>(static_cast<double>(depth_) - top_);
+    const int y = std::clamp(depthRow, kHullHalf, std::max(kHullHalf, h - 1 - kHullHalf));
     const int x0 = vesselX_;
     const QPoint hull[10] = {{x0, y},          {x0, y + 9},  {x0 + 3, y + 9},  {x0 + 6, y + 3},
                              {x0 + 30, y + 6}, {x0 + 36, y}, {x0 + 30, y - 6}, {x0 + 6, y - 3},
@@ -180,14 +185,30 @@ void CDepthGraph::Redraw() {
     p.drawPolygon(hull, 10);
     p.setBrush(Qt::NoBrush);
     p.setFont(labelFont_);
+    const QString depthText = QString::asprintf("Depth = %.1f m", static_cast<double>(depth_));
+    const QString altitudeText = QString::asprintf("Alt.    = %.1f m", static_cast<double>(altitude_));
+    const QFontMetrics metrics(labelFont_, &picture_);
+    const int lineHeight = metrics.height();
+    int depthTop = y - 26;
+    int altitudeTop = y + kHullHalf;
+    if (depthTop < 0) { // no room above the hull: both below it
+        depthTop = altitudeTop;
+        altitudeTop += lineHeight;
+    } else if (altitudeTop + lineHeight > h) { // none below it: both above
+        altitudeTop = depthTop;
+        depthTop -= lineHeight;
+    }
     auto label = [&](int ly, const QString& text) {
+        // Never past the right or bottom edge while the picture is large enough for the text.
+        const int lx = std::max(0, std::min(x0, w - metrics.horizontalAdvance(text)));
+        ly = std::max(0, std::min(ly, h - lineHeight));
         const QStaticText& laidOut = labels_.Get(text, labelFont_);
-        p.fillRect(QRectF(QPointF(x0, ly), laidOut.size()), ToQColor(background_));
+        p.fillRect(QRectF(QPointF(lx, ly), laidOut.size()), ToQColor(background_));
         p.setPen(ToQColor(text_));
-        p.drawStaticText(QPointF(x0, ly), laidOut);
+        p.drawStaticText(QPointF(lx, ly), laidOut);
     };
-    label(y - 26, QString::asprintf("Depth = %.1f m", static_cast<double>(depth_)));
-    label(y + 9, QString::asprintf("Alt.    = %.1f m", static_cast<double>(altitude_)));
+    label(depthTop, depthText);
+    label(altitudeTop, altitudeText);
 
     // Trail, newest at the vessel's tail.
     trail_.clear();

@@ -100,17 +100,67 @@ TEST(DepthGraph, BelowThreeThousandMetresIsSeabedWithNoAxisLine) {
     EXPECT_EQ(CountOf(shallow.graph.Picture(), shallow.graph.Picture().rect(), seabed), 0);
 }
 
-TEST(DepthGraph, EmptyPictureShowsTheScaleAndTheVesselAtRowZero) {
+TEST(DepthGraph, EmptyPictureShowsTheScaleAndTheVesselAtTheTop) {
     View v;
     const QImage& p = v.graph.Picture();
     EXPECT_EQ(v.graph.TopDepth(), 0);
     EXPECT_TRUE(v.graph.Trail().empty());
-    // The vessel's fill just right of its tail, on row 1 (its hull spans rows -9..9).
-    EXPECT_EQ(Pixel(p, v.graph.VesselX() + 15, 1), v.graph.VesselFill());
+    // At 0 m the hull (rows y - 9 to y + 9) is kept inside the picture: its middle on row 9.
+    EXPECT_EQ(Pixel(p, v.graph.VesselX() + 15, 9), v.graph.VesselFill());
+    EXPECT_NE(Pixel(p, v.graph.VesselX() + 15, 1), v.graph.VesselFill());
     // Ticks of the 25 m cross lines in the axis colour; dotted lines in the cross line colour.
     EXPECT_EQ(Pixel(p, 8, 25), v.graph.AxisColour());
     EXPECT_GT(CountOf(p, QRect(40, 50, 100, 1), v.graph.CrossLinesColour()), 20);
     EXPECT_LT(CountOf(p, QRect(40, 50, 100, 1), v.graph.CrossLinesColour()), 90);
+}
+
+TEST(DepthGraph, TheVesselAndItsLabelsStayInsideThePicture) {
+    // The depth window's picture at its template size (267 x 199 units less the menu bar).
+    constexpr int kWidth = 401, kHeight = 300;
+    // The vessel in the colour its outline is made in, so the whole hull is one colour.
+    constexpr COLORREF kText = RGB(255, 255, 0), kVessel = RGB(199, 198, 130), kBack = RGB(0, 0, 0);
+    const struct {
+        const char* what;
+        double depth;
+    } cases[] = {
+        {"at the surface", 0.0},
+        {"mid-page", 150.0},
+        {"just before paging down", 299.9},
+        {"four figures, just paged", 1234.5},
+        {"four figures, at the page's foot", 1499.9},
+    };
+    const auto picture = [&](double depth, double altitude) {
+        View v(kWidth, kHeight);
+        v.graph.SetTextColour(kText);
+        v.graph.SetVesselColour(kVessel);
+        v.graph.SetBackgroundColour(kBack);
+        v.graph.SetCrossLinesColour(kBack); // out of the way of the letters
+        v.graph.AddSample(depth, altitude);
+        return std::make_pair(v.graph.Picture().copy(), v.graph.VesselX());
+    };
+    for (const auto& c : cases) {
+        const auto [p, vesselX] = picture(c.depth, 12.3);
+        // The hull whole: its fins and its tip, 19 rows from top to bottom.
+        std::set<int> hullRows;
+        for (int y = 0; y < kHeight; ++y)
+            if (CountOf(p, QRect(vesselX, y, 37, 1), kVessel) > 0)
+                hullRows.insert(y);
+        // (The labels' opaque boxes take the fin tips' rows, y - 9 and y + 9.)
+        EXPECT_GE(hullRows.size(), 17u) << c.what;
+        // Each label is in the picture: another depth on the same row, or another altitude,
+        // changes it.
+        EXPECT_NE(picture(c.depth - 0.4, 12.3).first, p) << c.what;
+        EXPECT_NE(picture(c.depth, 47.6).first, p) << c.what;
+        // Each glyph whole: no letter pixel on the picture's outermost rows or columns, where a
+        // cut letter would end. Letters are drawn smooth: every pixel neither background nor
+        // vessel is ink.
+        const auto ink = [&](const QRect& area) {
+            return area.width() * area.height() - CountOf(p, area, kBack) - CountOf(p, area, kVessel);
+        };
+        EXPECT_EQ(ink(QRect(100, 0, kWidth - 100, 2)), 0) << c.what;
+        EXPECT_EQ(ink(QRect(100, kHeight - 2, kWidth - 100, 2)), 0) << c.what;
+        EXPECT_EQ(ink(QRect(kWidth - 2, 0, 2, kHeight)), 0) << c.what;
+    }
 }
 
 TEST(DepthGraph, EachLabelShowsItsOwnValue) {
