@@ -52,6 +52,9 @@ void CHeadingDial::Draw(QImage& image, int heading, LabelTexts* texts) {
         const QStaticText& text = cache.Get(QString::number(d), font);
         const int tw = static_cast<int>(text.size().width());
         const QPointF at(x - tw / 2, textY);
+        // A number the frame would cut is left out: its mark still shows where it lies.
+        if (at.x() < 1 || at.x() + tw > wc - 1)
+            return;
         p.setFont(font);
         p.fillRect(QRectF(at, text.size()), Qt::white);
         p.setPen(colour);

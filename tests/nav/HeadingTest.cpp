@@ -81,6 +81,27 @@ TEST(HeadingDial, MarksLabelsAndTheCentreLine) {
     EXPECT_EQ(reach(41), 55 / 8 + 1);
 }
 
+TEST(HeadingDial, NumbersAtTheEndsAreWholeOrLeftOut) {
+    // The window's tape (214 x 37 units): at any heading, the letter rows just inside the frame
+    // are blank, where a number cut by the frame would leave its part.
+    QImage tape(321, 60, QImage::Format_RGB32);
+    const int textTop = 60 / 2 - 8, textBottom = 60 / 2 + 8;
+    for (int heading = 0; heading < 360; heading += 3) {
+        CHeadingDial::Draw(tape, heading);
+        for (const int x : {1, 2, tape.width() - 3, tape.width() - 2})
+            EXPECT_EQ(CountOf(tape, QRect(x, textTop, 1, textBottom - textTop), RGB(255, 255, 255)),
+                      textBottom - textTop)
+                << "heading " << heading << ", column " << x;
+        // Numbers still fill the tape between its ends.
+        int inked = 0;
+        for (int y = textTop; y < textBottom; ++y)
+            for (int x = 3; x < tape.width() - 3; ++x)
+                inked +=
+                    Pixel(tape, x, y) != RGB(255, 255, 255) && Pixel(tape, x, y) != RGB(0, 0, 255) ? 1 : 0;
+        EXPECT_GT(inked, 200) << "heading " << heading;
+    }
+}
+
 TEST(HeadingDial, MarksStayInStepAcrossNorth) {
     // Heading 355 on a 321-pixel tape: north lies 5 columns right of the centre line. After 359
     // comes 0, never a mark for 360, so every mark past north keeps its own length.
