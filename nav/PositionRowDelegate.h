@@ -1,6 +1,7 @@
 #pragma once
 // Paints the cells of the position list: the list's colours, the text centred, laid out once per
-// text. Every record moves every visible row down by one, so each record repaints every cell.
+// text; a record time too wide for its column as its time of day alone. Every record moves every visible row
+// down by one, so each record repaints every cell.
 
 #include "nav/StaticTextCache.h"
 

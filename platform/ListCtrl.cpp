@@ -1,10 +1,12 @@
 #include "platform/ListCtrl.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -100,6 +102,8 @@ CListCtrl::CListCtrl(QWidget* parent, DWORD style)
     textColor_ = ToRef(palette.color(QPalette::Text));
     textBkColor_ = bkColor_;
 
+    view_->viewport()->installEventFilter(this);
+
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit SelectionChanged(); });
     connect(view_, &QAbstractItemView::doubleClicked, this,
@@ -108,6 +112,34 @@ CListCtrl::CListCtrl(QWidget* parent, DWORD style)
 }
 
 CListCtrl::~CListCtrl() = default;
+
+QString CListCtrl::CutTextAt(const QPoint& viewportPos) const {
+    const QModelIndex index = view_->indexAt(viewportPos);
+    if (!index.isValid())
+        return {};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    // The room a cell leaves its text: its width less the style's text margins and the icon.
+    const QStyle* style = view_->style();
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1;
+    int room = view_->visualRect(index).width() - 2 * margin;
+    if (index.column() == 0 && index.data(kImageRole).isValid() && index.data(kImageRole).toInt() >= 0)
+        room -= iconSize_.width() + 2 * margin;
+    return view_->fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+bool CListCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QString whole = CutTextAt(help->pos());
+        if (whole.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), whole, view_->viewport(),
+                               view_->visualRect(view_->indexAt(help->pos())));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 bool CListCtrl::IsReportView() const {
     return (style_ & LVS_TYPEMASK) == LVS_REPORT;

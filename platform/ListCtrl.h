@@ -66,6 +66,9 @@ public:
     bool EnsureVisible(int item);
     // The item's rectangle in this control's coordinates (empty for no such item).
     QRect GetItemRect(int item) const;
+    // The whole text of the cell at a point of the view's viewport when its column is too narrow
+    // for it, which is what the cell's tooltip shows; empty where a text shows whole.
+    QString CutTextAt(const QPoint& viewportPos) const;
 
     // Colours: the list's background, the item text, and the background behind item texts.
     void SetBkColor(std::uint32_t colour);
@@ -89,6 +92,9 @@ signals:
     void SelectionChanged();
     // A double click on an item.
     void ItemDoubleClicked(int item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Delegate;

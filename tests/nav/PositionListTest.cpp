@@ -10,6 +10,10 @@
 #include "support/RecordingConsole.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -129,6 +133,35 @@ TEST_F(PositionListTest, NewestOnTopAndTheFiftyFirstRecordStartsAfresh) {
     Feed(0.5, -0.5, 50.0f);
     ASSERT_EQ(List().GetItemCount(), 1);
     EXPECT_EQ(List().GetItemText(0, 0), QStringLiteral("2026 352days 21:04:50.000"));
+}
+
+TEST_F(PositionListTest, ATimeTooWideForItsColumnShowsItsTimeOfDay) {
+    // The cell as the list paints it: the whole record time in the 75-pixel column looks as the
+    // time of day alone does; in a column wide enough, the whole text shows.
+    QAbstractItemDelegate* delegate = List().View()->itemDelegate();
+    QStandardItemModel model(1, 1);
+    const auto paint = [&](const QString& text, int width) {
+        model.setData(model.index(0, 0), text);
+        QImage image(width, 18, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QStyleOptionViewItem option;
+        option.initFrom(List().View());
+        option.rect = image.rect();
+        QPainter painter(&image);
+        delegate->paint(&painter, option, model.index(0, 0));
+        return image;
+    };
+    const QString whole = QStringLiteral("2026 352days 21:04:49.000");
+    EXPECT_EQ(paint(whole, 75), paint(QStringLiteral("21:04:49.000"), 75));
+    EXPECT_NE(paint(whole, 300), paint(QStringLiteral("21:04:49.000"), 300));
+    // Before ten o'clock the hours are padded; the time of day is the same either way.
+    EXPECT_EQ(paint(QStringLiteral("2026 352days  9:04:49.000"), 75),
+              paint(QStringLiteral("9:04:49.000"), 75));
+    // The whole text is the cell's tooltip.
+    Feed(0.5, -0.5, 49.0f);
+    window_->show();
+    const QRect cell = List().View()->visualRect(List().Model()->index(0, 0));
+    EXPECT_EQ(List().CutTextAt(cell.center()), whole);
 }
 
 TEST_F(PositionListTest, AFormatChangeLeavesEarlierRowsAndIsKeptInTheSettingsRecord) {

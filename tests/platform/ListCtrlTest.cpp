@@ -3,10 +3,14 @@
 #include "WidgetTestSupport.h"
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QListView>
+#include <QStandardItemModel>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -201,6 +205,27 @@ TEST_F(ListCtrlReport, ItemsShowTheIconOfTheirImageIndex) {
     const QImage replaced = list.grab().toImage();
     EXPECT_EQ(CountInFirstCell(replaced, list.GetItemRect(1), Rgb(0, 0, 255)), 256);
     EXPECT_EQ(CountInFirstCell(replaced, list.GetItemRect(1), Rgb(255, 0, 0)), 0);
+}
+
+TEST_F(ListCtrlReport, ACellTooNarrowForItsTextShowsItWholeInATooltip) {
+    list.SetItemText(0, 1, "Acknowledged"); // wider than the 60-pixel Status column
+    list.SetItemText(0, 2, "Low battery");  // fits the 180-pixel Info column
+    list.SetItemText(1, 1, "On");
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QAbstractItemView* view = list.View();
+    const auto centre = [&](int row, int column) {
+        return view->visualRect(list.Model()->index(row, column)).center();
+    };
+    EXPECT_EQ(list.CutTextAt(centre(0, 1)), QStringLiteral("Acknowledged"));
+    EXPECT_EQ(list.CutTextAt(centre(0, 2)), QString());
+    EXPECT_EQ(list.CutTextAt(centre(1, 1)), QString());
+    EXPECT_EQ(list.CutTextAt(QPoint(390, 190)), QString()); // below the rows
+    // What the pointer resting on the cell brings up.
+    QHelpEvent help(QEvent::ToolTip, centre(0, 1), view->viewport()->mapToGlobal(centre(0, 1)));
+    QCoreApplication::sendEvent(view->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Acknowledged"));
+    QToolTip::hideText();
 }
 
 TEST(ListCtrl, ListModeWrapsItemsWithoutColumns) {
