@@ -527,7 +527,9 @@ void CVedAruDlg::SetReportRefresh(int on, unsigned seconds) {
         SetTimer(TIMER_REPORT_REFRESH, seconds * 1000);
 }
 
+// The version too: without it the General view says "No Version Loaded" until the next connect.
 void CVedAruDlg::RefreshReports() {
+    Version();
     Report();
     RunList();
     Modules();
