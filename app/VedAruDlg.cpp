@@ -527,13 +527,14 @@ void CVedAruDlg::SetReportRefresh(int on, unsigned seconds) {
         SetTimer(TIMER_REPORT_REFRESH, seconds * 1000);
 }
 
-// The version too: without it the General view says "No Version Loaded" until the next connect.
+// The version too, last: without it the General view says "No Version Loaded" until the next
+// connect, and its answer coming last tells that the others are in.
 void CVedAruDlg::RefreshReports() {
-    Version();
     Report();
     RunList();
     Modules();
     Health();
+    Version();
 }
 
 void CVedAruDlg::Subscribe(int device, std::uint32_t recordType, Answer answer) {

@@ -250,10 +250,10 @@ TEST_F(ConsoleLinkTest, ReportButtonsWhileConnected) {
     for (int id : {IDC_LAMP_GENERAL, IDC_LAMP_MODULES, IDC_LAMP_HEALTH})
         EXPECT_EQ(Console().Lamp(id)->Column(), CLampStatic::DARK);
 
-    // Refresh: version, report, run list, modules, health.
+    // Refresh: report, run list, modules, health, version.
     Click(Console().GetDlgItem(IDC_REFRESH));
-    ASSERT_TRUE(AskVersionAndWait());
-    EXPECT_EQ(ReportKinds(), (std::vector<int>{5, 1, 5, 4, 3, 7, 1}));
+    ASSERT_TRUE(WaitFor([&] { return ReportKinds().size() >= 6; }));
+    EXPECT_EQ(ReportKinds(), (std::vector<int>{5, 5, 4, 3, 7, 1}));
 
     // A disconnect goes back to General.
     Click(SetupPage().GetDlgItem(CSystemSetupPage::IDC_DISCONNECT));
@@ -294,7 +294,7 @@ TEST_F(ConsoleLinkTest, PlaybackModeDropsTheSubscriptionsAndCollectBringsThemBac
     EXPECT_EQ(RequestedList().GetItemCount(), 0);
     EXPECT_TRUE(DisplaysPage().AllDropped());
     ASSERT_TRUE(AskVersionAndWait());
-    EXPECT_EQ(ReportKinds(), (std::vector<int>{1, 1, 5, 4, 3, 7, 1})); // RefreshReports, then ours
+    EXPECT_EQ(ReportKinds(), (std::vector<int>{1, 5, 4, 3, 7, 1, 1})); // RefreshReports, then ours
 
     Choose(modeBox, CVedAruDlg::MODE_COLLECT);
     ASSERT_TRUE(console_test::WaitForTheLink(Console()));
@@ -411,7 +411,7 @@ TEST_F(ConsoleLinkTest, TheReportRefreshTickAsksForTheVersionAndTheFourReports) 
     ASSERT_TRUE(WaitFor([&] { return ReportKinds().size() >= 5; }));
     Console().SetReportRefresh(0, 1);
     const std::vector<int> kinds = ReportKinds();
-    EXPECT_EQ(std::vector<int>(kinds.begin(), kinds.begin() + 5), (std::vector<int>{1, 5, 4, 3, 7}));
+    EXPECT_EQ(std::vector<int>(kinds.begin(), kinds.begin() + 5), (std::vector<int>{5, 4, 3, 7, 1}));
 }
 
 } // namespace
