@@ -52,8 +52,10 @@ void CHeadingDial::Draw(QImage& image, int heading, LabelTexts* texts) {
         const QStaticText& text = cache.Get(QString::number(d), font);
         const int tw = static_cast<int>(text.size().width());
         const QPointF at(x - tw / 2, textY);
-        // A number the frame would cut is left out: its mark still shows where it lies.
-        if (at.x() < 1 || at.x() + tw > wc - 1)
+        // A number the frame would cut is left out, and one that would touch it: its mark still
+        // shows where it lies.
+        constexpr int kGap = 2;
+        if (at.x() < 1 + kGap || at.x() + tw > wc - 1 - kGap)
             return;
         p.setFont(font);
         p.fillRect(QRectF(at, text.size()), Qt::white);
