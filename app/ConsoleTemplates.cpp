@@ -1,6 +1,7 @@
 #include "app/ConsoleTemplates.h"
 
 #include "contacts/ContactIds.h"
+#include "map/MapIds.h"
 #include "resources/ResourceIds.h"
 
 DialogTemplate ConsoleTemplate() {
@@ -25,6 +26,7 @@ DialogTemplate ConsoleTemplate() {
                               PushButton({}, IDC_GROW, {314, 25, 22, 18}),
                               // The newer windows' launchers, in the strip above the report.
                               PushButton("Contacts", IDC_CONTACTS, {8, 44, 50, 12}),
+                              PushButton("Map", IDC_MAP, {58, 44, 50, 12}),
                               GroupBox("System Report Display", IDC_STATIC, {7, 58, 331, 87}),
                               ListView(IDC_REPORT_LIST, {13, 72, 251, 64}, LVS_REPORT),
                               PushButton("General", IDC_GENERAL, {282, 73, 50, 13}),

@@ -14,6 +14,8 @@
 #include "link/LinkInbox.h"
 #include "link/LinkWorker.h"
 #include "link/SystemSetupPage.h"
+#include "map/MapDesk.h"
+#include "map/MapIds.h"
 #include "monitor/AlarmDlg.h"
 #include "platform/AlarmSound.h"
 #include "platform/ComboBox.h"
@@ -113,10 +115,11 @@ CVedAruDlg::CVedAruDlg(CConfigFile& settings, QWidget* parent)
           // From the link's thread; the worker is stopped before this window goes.
           QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
       })) {
-    Builder().CreateAs<CShadeButton>(
-        {IDC_RECORD,    IDC_STOP,    IDC_VIEW,    IDC_MUTE,     IDC_SHRINK,     IDC_GROW,   IDC_GENERAL,
-         IDC_RUNLIST,   IDC_MODULES, IDC_HEALTH,  IDC_REFRESH,  IDC_SSS_HF,     IDC_SSS_LF, IDC_SBP,
-         IDC_ATTITUDES, IDC_DEPTH,   IDC_HEADING, IDC_POSITION, IDC_DATA_TABLE, IDC_QUIT,   IDC_CONTACTS});
+    Builder().CreateAs<CShadeButton>({IDC_RECORD,   IDC_STOP,    IDC_VIEW,     IDC_MUTE,       IDC_SHRINK,
+                                      IDC_GROW,     IDC_GENERAL, IDC_RUNLIST,  IDC_MODULES,    IDC_HEALTH,
+                                      IDC_REFRESH,  IDC_SSS_HF,  IDC_SSS_LF,   IDC_SBP,        IDC_ATTITUDES,
+                                      IDC_DEPTH,    IDC_HEADING, IDC_POSITION, IDC_DATA_TABLE, IDC_QUIT,
+                                      IDC_CONTACTS, IDC_MAP});
     Builder().CreateAs<CLampStatic>(
         {IDC_ALARM_LAMP, IDC_LAMP_GENERAL, IDC_LAMP_RUNLIST, IDC_LAMP_MODULES, IDC_LAMP_HEALTH});
     Builder().CreateAs<CColorLabel>({IDC_CLOCK, IDC_ELAPSED});
@@ -139,6 +142,9 @@ CVedAruDlg::~CVedAruDlg() {
     if (panel_ != nullptr)
         panel_->DestroyPages();
     alarm_.reset();
+    if (map_ != nullptr)
+        displays_.RemoveSonarLineSink(map_.get());
+    map_.reset();
     contacts_.reset();
     DestroyWindow();
 }
@@ -182,6 +188,21 @@ void CVedAruDlg::OnInitDialog() {
     const bool contactsWereOpen = contacts_->Start();
     contacts_->InstallEventKey();
 
+    // 6b. The map, hidden at its place, fed every high-frequency line and the navigation; it shows
+    //     the contacts with their numbers.
+    map_ = std::make_unique<CMapDesk>(extras_, navHistory_, this);
+    const bool mapWasOpen = map_->Start();
+    displays_.AddSonarLineSink(map_.get());
+    const auto showContacts = [this](CContactList::Change, int) {
+        std::vector<MapContact> marks;
+        for (const Contact& c : contacts_->List().Entries())
+            if (c.position)
+                marks.push_back({c.number, *c.position});
+        map_->Window()->SetContacts(std::move(marks));
+    };
+    contacts_->List().AddListener(showContacts);
+    showContacts(CContactList::Change::Reset, 0);
+
     // 7.
     SetTimer(TIMER_CLOCK, kClockIntervalMs);
     // 8.
@@ -190,6 +211,8 @@ void CVedAruDlg::OnInitDialog() {
     RestoreLayout();
     if (contactsWereOpen)
         OnContactsToggle();
+    if (mapWasOpen)
+        OnMapToggle();
     // 10.
     alarmCount_ = 0;
 }
@@ -242,6 +265,7 @@ void CVedAruDlg::PrepareControls() {
     for (int id : kDisplayToggleIds)
         shade(id, hardBump, 4, RGB(55, 55, 255));
     shade(IDC_CONTACTS, hardBump, 4, RGB(55, 55, 255));
+    shade(IDC_MAP, hardBump, 4, RGB(55, 55, 255));
     for (int id : {IDC_GENERAL, IDC_RUNLIST, IDC_MODULES, IDC_HEALTH, IDC_REFRESH})
         shade(id, metal, 2, RGB(55, 55, 255));
     shade(IDC_RECORD, metal, 2, RGB(55, 255, 55));
@@ -294,6 +318,8 @@ void CVedAruDlg::EndConsole() {
         contacts_->StoreSettings();
         contacts_->Flush();
     }
+    if (map_ != nullptr)
+        map_->StoreSettings();
     extras_.Save();
     // 5. Positions into the record; the sonar windows save the record as they end.
     displays_.CloseDisplays();
@@ -870,6 +896,9 @@ void CVedAruDlg::OnCommand(int id) {
     case IDC_CONTACTS:
         OnContactsToggle();
         return;
+    case IDC_MAP:
+        OnMapToggle();
+        return;
     default:
         break;
     }
@@ -998,6 +1027,14 @@ void CVedAruDlg::OnContactsToggle() {
     const bool open = !contacts_->IsWindowShown();
     contacts_->ShowWindow(open);
     ShadeToggle(Button(IDC_CONTACTS), open);
+}
+
+void CVedAruDlg::OnMapToggle() {
+    if (map_ == nullptr)
+        return;
+    const bool open = !map_->IsWindowShown();
+    map_->ShowWindow(open);
+    ShadeToggle(Button(IDC_MAP), open);
 }
 
 void CVedAruDlg::OnGeneral() {

@@ -39,6 +39,7 @@
 
 class CAlarmDlg;
 class CContactDesk;
+class CMapDesk;
 class CColorLabel;
 class CConfigFile;
 class CDataRecordRouter;
@@ -144,6 +145,8 @@ public:
     CExtraSettings& Extras() { return extras_; }
     // The contact list, its files and the Contacts window; null before OnInitDialog.
     CContactDesk* Contacts() const { return contacts_.get(); }
+    // The Map window and its line sink; null before OnInitDialog.
+    CMapDesk* Map() const { return map_.get(); }
 
     // --- Playback (IPlaybackControl), for the playback page ---
     // By the path's extension: ".xtf" to the XTF reader, ".szorv" to the record-file player.
@@ -223,6 +226,7 @@ private:
     void OnModeChange();
     void OnDisplayToggle(int index);
     void OnContactsToggle();
+    void OnMapToggle();
     void OnGeneral();
     void OnReportView(int lampId, int view);
     void SelectReport(int lampId, int view);
@@ -292,6 +296,7 @@ private:
     CSystemReport report_;
     std::unique_ptr<CAlarmDlg> alarm_;
     std::unique_ptr<CContactDesk> contacts_;
+    std::unique_ptr<CMapDesk> map_;
     std::unique_ptr<CVeskRemoteClient> client_;
     // Declared after the client, so it goes first: its jobs call the client.
     std::unique_ptr<CLinkWorker> worker_;

@@ -2,8 +2,11 @@
 
 #include "map/MapBackground.h"
 #include "map/MapExport.h"
+#include "map/MapIds.h"
 #include "platform/OperatorDialogs.h"
+#include "platform/ScreenPlacement.h"
 #include "platform/Styles.h"
+#include "settings/ExtraSettings.h"
 #include "userdirs/UserDirs.h"
 
 #include <QDateTime>
@@ -15,15 +18,13 @@
 #include <filesystem>
 
 namespace {
-constexpr int kIddMap = 320;
-constexpr int kIdrMapMenu = 321;
 // A press that moves less than this is a click.
 constexpr int kClickSlop = 4; // px
 } // namespace
 
 DialogTemplate CMapDlg::WindowTemplate() {
     return DialogTemplate{
-        .id = kIddMap,
+        .id = IDD_MAP,
         .caption = QStringLiteral("Map"),
         .size = {400, 300},
         .style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
@@ -38,7 +39,7 @@ const MenuTemplate& CMapDlg::Menu() {
             cells.push_back(menu::Item(QStringLiteral("%1 m").arg(kCellSizes[k]), ID_MAP_CELL_FIRST + k));
         }
         return MenuTemplate{
-            kIdrMapMenu,
+            IDR_MAP_MENU,
             {menu::Popup("Map", {
                                     menu::Item("Export Mosaic as GeoTIFF", ID_MAP_EXPORT_GEOTIFF),
                                     menu::Item("Export Track and Swath as GeoJSON", ID_MAP_EXPORT_GEOJSON),
@@ -85,6 +86,10 @@ void CMapDlg::AddFix(const geo::NavFix& fix) {
 }
 
 void CMapDlg::AddLine(const geo::LineFacts& line, const std::uint8_t* samples) {
+    // The track up to the line first, so the vehicle is where the line was taken.
+    if (navSource_ != nullptr) {
+        PullFixes(*navSource_);
+    }
     survey_.AddLine(line, samples);
     dirty_ = true;
 }
@@ -200,6 +205,9 @@ void CMapDlg::Redraw() {
 }
 
 void CMapDlg::OnTimer(unsigned id) {
+    if (id == TIMER_REDRAW && navSource_ != nullptr) {
+        PullFixes(*navSource_);
+    }
     if (id == TIMER_REDRAW && dirty_ && isVisible()) {
         Redraw();
     }
@@ -385,5 +393,32 @@ void CMapDlg::OnCommand(int id) {
             return;
         }
         CDialog::OnCommand(id);
+    }
+}
+
+void CMapDlg::StoreSettings(CExtraSettings& extras) const {
+    const QRect r = GetWindowRect();
+    extras.SetPlace(kPlaceKey, {r.left(), r.top(), r.width(), r.height(), isVisible()});
+    extras.SetNumber(kScaleKey, view_.metresPerPixel);
+    extras.SetFlag(kFollowKey, follow_);
+    extras.SetNumber(kCellKey, survey_.CellSize());
+}
+
+bool CMapDlg::RestoreSettings(const CExtraSettings& extras) {
+    view_.metresPerPixel = extras.Number(kScaleKey, kDefaultScale, MapView::kMinScale, MapView::kMaxScale);
+    SetFollowing(extras.Flag(kFollowKey, true));
+    SetCellSize(extras.Number(kCellKey, CSideScanMosaic::kDefaultCellSize, CSideScanMosaic::kMinCellSize,
+                              CSideScanMosaic::kMaxCellSize));
+    const auto place = extras.Place(kPlaceKey);
+    if (!place) {
+        return false;
+    }
+    MoveWindow(platform::PlacedOnAScreen({place->left, place->top}, {place->width, place->height}));
+    return place->open;
+}
+
+void CMapDlg::PullFixes(const geo::NavHistory& history) {
+    if (fixes_.Pull(history, [this](const geo::NavFix& fix) { survey_.AddFix(fix); }) > 0) {
+        dirty_ = true;
     }
 }

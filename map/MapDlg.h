@@ -9,6 +9,7 @@
 //
 // The window keeps the survey while it is closed, so opening it shows everything since the start.
 
+#include "map/FixFeed.h"
 #include "map/MapImage.h"
 #include "map/MapSurvey.h"
 #include "platform/Dialog.h"
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+class CExtraSettings;
 class CMapBackground;
 
 class CMapDlg : public CDialog {
@@ -42,6 +44,13 @@ public:
     static constexpr double kCellSizes[] = {0.1, 0.25, 0.5, 1.0, 2.0};
     static constexpr int ID_MAP_CELL_LAST = ID_MAP_CELL_FIRST + static_cast<int>(std::size(kCellSizes)) - 1;
 
+    // Its settings in the console's extra settings.
+    static constexpr const char* kPlaceKey = "map.window";
+    static constexpr const char* kScaleKey = "map.metresPerPixel";
+    static constexpr const char* kFollowKey = "map.follow";
+    static constexpr const char* kCellKey = "map.cellSize";
+    static constexpr double kDefaultScale = 0.5; // m per pixel
+
     static DialogTemplate WindowTemplate();
     static const MenuTemplate& Menu();
 
@@ -52,6 +61,11 @@ public:
     void AddFix(const geo::NavFix& fix);
     void AddLine(const geo::LineFacts& line, const std::uint8_t* samples);
     void SetContacts(std::vector<MapContact> contacts);
+    const std::vector<MapContact>& Contacts() const { return contacts_; }
+    // The fixes the history gained since the last call go to the track.
+    void PullFixes(const geo::NavHistory& history);
+    // The history pulled from on every tick of the redraw timer, shown or not (nullptr: none).
+    void SetNavSource(const geo::NavHistory* history) { navSource_ = history; }
     CMapSurvey& Survey() { return survey_; }
 
     // --- View and settings ---
@@ -66,6 +80,11 @@ public:
     const std::string& LastExport() const { return lastExport_; }
     bool LoadBackground(const std::string& path, std::string* why);
     const CMapBackground* Background() const { return background_.get(); }
+
+    // The window's place (open or not), scale, following and cell size; RestoreSettings puts the
+    // window at its place (on a screen) and says whether it was open.
+    void StoreSettings(CExtraSettings& extras) const;
+    bool RestoreSettings(const CExtraSettings& extras);
 
     QString StatusText() const;
     // The picture as last drawn (the status line not included); Redraw draws it now.
@@ -91,10 +110,12 @@ private:
     void FollowVehicle();
 
     CMapSurvey survey_;
+    CFixFeed fixes_;
+    const geo::NavHistory* navSource_ = nullptr;
     CMapImage painter_;
     std::vector<MapContact> contacts_;
     std::unique_ptr<CMapBackground> background_;
-    MapView view_;
+    MapView view_{{}, kDefaultScale, 0, 0};
     bool follow_ = true;
     bool dirty_ = true;
     bool viewPlaced_ = false; // the view has been put on the survey once

@@ -1,0 +1,85 @@
+#include "ConsoleTestSupport.h"
+#include "contacts/ContactDesk.h"
+#include "map/MapDesk.h"
+#include "map/MapIds.h"
+#include "settings/ExtraSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace console_test;
+
+class ConsoleMapTest : public ConsoleTest {
+protected:
+    void SetUp() override {
+        ConsoleTest::SetUp();
+        CExtraSettings extras(folder_);
+        extras.SetText(CContactDesk::kFolderKey, folder_ + "contacts/");
+        ASSERT_TRUE(extras.Save());
+    }
+};
+
+TEST_F(ConsoleMapTest, TheMapButtonShowsTheWindowWhosePlaceAndViewComeBackNextStart) {
+    StartConsole();
+    CMapDesk* desk = Console().Map();
+    ASSERT_NE(desk, nullptr);
+    ASSERT_NE(desk->Window(), nullptr);
+    EXPECT_FALSE(desk->IsWindowShown());
+    Click(Console().GetDlgItem(IDC_MAP));
+    EXPECT_TRUE(desk->IsWindowShown());
+    desk->Window()->MoveWindow(QRect(210, 120, 720, 540));
+    const QRect placed = desk->Window()->GetWindowRect();
+    desk->Window()->View().metresPerPixel = 1.5;
+    desk->Window()->SetFollowing(false);
+    desk->Window()->OnCommand(CMapDlg::ID_MAP_CELL_FIRST); // the finest
+    Console().EndConsole();
+    console_.reset();
+
+    StartConsole();
+    CMapDlg* map = Console().Map()->Window();
+    ASSERT_TRUE(WaitFor([&] { return Console().Map()->IsWindowShown(); }));
+    EXPECT_EQ(map->GetWindowRect(), placed);
+    EXPECT_DOUBLE_EQ(map->View().metresPerPixel, 1.5);
+    EXPECT_FALSE(map->Following());
+    EXPECT_DOUBLE_EQ(map->Survey().CellSize(), CMapDlg::kCellSizes[0]);
+    Click(Console().GetDlgItem(IDC_MAP));
+    EXPECT_FALSE(Console().Map()->IsWindowShown());
+    Console().EndConsole();
+    CExtraSettings closed(folder_);
+    ASSERT_TRUE(closed.Load());
+    EXPECT_FALSE(closed.Place(CMapDlg::kPlaceKey)->open);
+}
+
+TEST_F(ConsoleMapTest, HighFrequencyLinesAndContactsReachTheMapClosedOrOpen) {
+    StartConsole();
+    CMapDlg* map = Console().Map()->Window();
+    geo::LineFacts facts;
+    facts.time = 1.8e9;
+    facts.range = 50;
+    facts.samplesPerSide = 400;
+    facts.nav = geo::NavFix{facts.time, 59.41, 10.52, 300, 12, 30};
+    const std::vector<std::uint8_t> line(800, 90);
+    Console().Displays().RouteSonarLine(0, line.data(), 800, facts);
+    EXPECT_EQ(map->Survey().LinesLaid(), 1u);
+    // The low-frequency side scan and a line that is not both whole sides are not mosaicked.
+    Console().Displays().RouteSonarLine(1, line.data(), 800, facts);
+    Console().Displays().RouteSonarLine(0, line.data(), 700, facts);
+    EXPECT_EQ(map->Survey().LinesLaid(), 1u);
+
+    Contact contact;
+    contact.time = facts.time;
+    contact.position = geo::GeoPoint{59.4101, 10.5202};
+    const int number = Console().Contacts()->List().Add(contact);
+    ASSERT_EQ(map->Contacts().size(), 1u);
+    EXPECT_EQ(map->Contacts()[0].number, number);
+    EXPECT_DOUBLE_EQ(map->Contacts()[0].position.latitude, 59.4101);
+    Contact noPlace;
+    noPlace.time = facts.time;
+    Console().Contacts()->List().Add(noPlace);
+    EXPECT_EQ(map->Contacts().size(), 1u);
+}
+
+} // namespace
