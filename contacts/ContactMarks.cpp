@@ -1,0 +1,322 @@
+#include "contacts/ContactMarks.h"
+
+#include "contacts/ContactStore.h"
+#include "geo/Geodesy.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+const QColor kContactColour(255, 230, 0);
+const QColor kProposedColour(0, 230, 255);
+const QColor kEventColour(255, 120, 40);
+const QColor kMeasureColour(80, 255, 80);
+
+double Length(const QPointF& v) {
+    return std::hypot(v.x(), v.y());
+}
+
+QString MetresText(double metres) {
+    return QString::number(metres, 'f', metres < 100 ? 2 : 1) + QStringLiteral(" m");
+}
+
+} // namespace
+
+CContactMarks::CContactMarks(CContactList& list, CContactStore& store, std::function<std::string()> recording)
+    : list_(list), store_(store), recording_(std::move(recording)) {
+    list_.AddListener([this](CContactList::Change change, int index) {
+        if (change == CContactList::Change::Reset) {
+            windows_.clear();
+            labels_.clear();
+        } else if (change == CContactList::Change::Removing) {
+            const int number = list_.At(index).number;
+            labels_.erase(number);
+            for (auto& [channel, marks] : windows_) {
+                marks.found.erase(number);
+                marks.notFound.erase(number);
+            }
+        }
+    });
+}
+
+ContactSource CContactMarks::SourceOf(int channel) {
+    return channel == 0 ? ContactSource::HighFrequency
+           : channel == 1 ? ContactSource::LowFrequency
+                          : ContactSource::None;
+}
+
+std::optional<CContactMarks::Visible> CContactMarks::VisibleLines(const IWaterfallView& view) const {
+    // The newest line is at the picture's top, the oldest at its foot (or where the lines end).
+    const QRect picture = view.PictureRect();
+    if (picture.isEmpty())
+        return std::nullopt;
+    const double x = picture.center().x() + 0.5;
+    const auto top = view.PickAt(QPointF(x, picture.top() + 0.5));
+    if (!top)
+        return std::nullopt;
+    std::optional<WaterfallPick> bottom;
+    for (double y = picture.bottom() + 0.5; y > picture.top() && !bottom; y -= 8)
+        bottom = view.PickAt(QPointF(x, y));
+    if (!bottom)
+        bottom = top;
+    return Visible{bottom->serial, top->serial, bottom->facts.time, top->facts.time};
+}
+
+std::optional<CContactMarks::Found> CContactMarks::LineOf(const Contact& entry, const IWaterfallView& view,
+                                                          const Visible& visible) {
+    WindowMarks& marks = windows_[view.SonarChannel()];
+    if (const auto it = marks.found.find(entry.number); it != marks.found.end()) {
+        if (it->second.serial >= visible.oldest && it->second.serial <= visible.newest)
+            return it->second;
+    }
+    if (const auto it = marks.notFound.find(entry.number); it != marks.notFound.end()) {
+        // Nothing in the lines searched, and the newer ones are all later than the entry.
+        const NotFound& searched = it->second;
+        if (visible.oldest >= searched.oldest && (visible.newest <= searched.newest || searched.newestTime > entry.time))
+            return std::nullopt;
+    }
+    const auto accept = [&](std::uint64_t serial) -> std::optional<Found> {
+        const auto pick = view.PickOf(serial, 0);
+        if (!pick || std::fabs(pick->facts.time - entry.time) > kTimeTolerance)
+            return std::nullopt;
+        const Found found{serial, pick->lineLength};
+        marks.found[entry.number] = found;
+        marks.notFound.erase(entry.number);
+        return found;
+    };
+    if (entry.lineSerial && *entry.lineSerial >= visible.oldest && *entry.lineSerial <= visible.newest)
+        if (auto found = accept(*entry.lineSerial))
+            return found;
+    // Played again, or read back from an earlier run: the line of the same time. Times rise
+    // with the serials, so halve the visible serials.
+    std::uint64_t low = visible.oldest, high = visible.newest;
+    while (low < high) {
+        const std::uint64_t mid = low + (high - low) / 2;
+        const auto pick = view.PickOf(mid, 0);
+        if (!pick)
+            break;
+        if (pick->facts.time < entry.time)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    for (const std::uint64_t serial : {low, low > visible.oldest ? low - 1 : low})
+        if (auto found = accept(serial))
+            return found;
+    marks.notFound[entry.number] = {visible.oldest, visible.newest, visible.newestTime};
+    return std::nullopt;
+}
+
+std::optional<QPointF> CContactMarks::MarkPoint(const Contact& entry, const IWaterfallView& view) {
+    const auto visible = VisibleLines(view);
+    return visible ? MarkPointIn(entry, view, *visible) : std::nullopt;
+}
+
+std::optional<QPointF> CContactMarks::MarkPointIn(const Contact& entry, const IWaterfallView& view,
+                                                  const Visible& visible) {
+    const ContactSource source = SourceOf(view.SonarChannel());
+    if (source == ContactSource::None || std::isnan(entry.time))
+        return std::nullopt;
+    const bool event = entry.kind == ContactKind::Event;
+    if (!event && entry.source != source)
+        return std::nullopt;
+    if (entry.time < visible.oldestTime - kTimeTolerance || entry.time > visible.newestTime + kTimeTolerance)
+        return std::nullopt;
+    const auto line = LineOf(entry, view, visible);
+    if (!line)
+        return std::nullopt;
+    const std::uint32_t index = event ? line->lineLength / 2 : entry.sample;
+    if (index >= line->lineLength)
+        return std::nullopt;
+    return view.PointOf(line->serial, index + 0.5);
+}
+
+QString CContactMarks::LabelOf(const Contact& entry) {
+    QString text = QString::number(entry.number);
+    if (entry.kind == ContactKind::Event)
+        text.prepend(QLatin1Char('E'));
+    if (std::isfinite(entry.height))
+        text += QStringLiteral("  H ") + MetresText(entry.height);
+    if (std::isfinite(entry.distance))
+        text += QStringLiteral("  D ") + MetresText(entry.distance);
+    return text;
+}
+
+const QImage& CContactMarks::Label(const Contact& entry, bool event) {
+    // Text is the dear part of a mark: each label is drawn once and kept until it changes.
+    const QString text = LabelOf(entry);
+    CachedLabel& cached = labels_[entry.number];
+    if (cached.text != text || cached.image.isNull()) {
+        QFont font;
+        font.setPixelSize(11);
+        font.setBold(true);
+        const QFontMetrics metrics(font);
+        const QSize size(metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0, 0, 0, 150));
+        QPainter p(&image);
+        p.setFont(font);
+        p.setPen(event ? kEventColour : entry.kind == ContactKind::Proposed ? kProposedColour : kContactColour);
+        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
+        cached = {text, std::move(image)};
+    }
+    return cached.image;
+}
+
+void CContactMarks::PaintOverlay(QPainter& painter, const IWaterfallView& constView) {
+    // PickOf and PointOf are queries; the view is not changed.
+    auto& view = const_cast<IWaterfallView&>(constView);
+    if (SourceOf(view.SonarChannel()) == ContactSource::None)
+        return;
+    const QRect picture = view.PictureRect();
+    const auto visible = VisibleLines(view);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const Contact& entry : list_.Entries()) {
+        if (!visible)
+            break;
+        const auto at = MarkPointIn(entry, view, *visible);
+        if (!at)
+            continue;
+        const bool event = entry.kind == ContactKind::Event;
+        const QImage& label = Label(entry, event);
+        if (event) {
+            painter.setPen(QPen(kEventColour, 1, Qt::DashLine));
+            painter.drawLine(QPointF(picture.left(), at->y()), QPointF(picture.right(), at->y()));
+            painter.drawImage(QPointF(picture.left() + 4, at->y() - label.height() - 1), label);
+            continue;
+        }
+        painter.setPen(QPen(entry.kind == ContactKind::Proposed ? kProposedColour : kContactColour, 2,
+                            entry.kind == ContactKind::Proposed ? Qt::DotLine : Qt::SolidLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(*at, 7.0, 7.0);
+        painter.drawImage(QPointF(at->x() + 9, at->y() - label.height() / 2.0), label);
+    }
+    // The measuring drag under way, or the last one that went to no contact.
+    const auto drawMeasure = [&](const QPointF& from, const QPointF& to, const Measurement& m) {
+        painter.setPen(QPen(kMeasureColour, 1));
+        painter.drawLine(from, to);
+        if (m.kind == Measurement::None)
+            return;
+        const QString text = (m.kind == Measurement::Height ? QStringLiteral("H ") : QStringLiteral("D ")) +
+                             MetresText(m.metres);
+        painter.drawText(to + QPointF(6, -6), text);
+    };
+    if (drag_ && drag_->channel == view.SonarChannel())
+        drawMeasure(drag_->from, drag_->at, Measure(view, drag_->from, drag_->at));
+    else if (loose_.kind != Measurement::None && looseChannel_ == view.SonarChannel())
+        drawMeasure(looseFrom_, looseTo_, loose_);
+    painter.restore();
+}
+
+int CContactMarks::MarkAt(IWaterfallView& view, const QPointF& point) {
+    const ContactSource source = SourceOf(view.SonarChannel());
+    if (source == ContactSource::None)
+        return 0;
+    const auto pick = view.PickAt(point);
+    if (!pick)
+        return 0;
+    Contact c;
+    c.kind = ContactKind::Contact;
+    c.time = pick->facts.time;
+    c.side = pick->sample.side;
+    c.position = pick->position; // none: kept with its time and ranges only
+    c.slantRange = pick->slantRange > 0 ? pick->slantRange : Contact::kNone;
+    c.groundRange = pick->groundRange;
+    c.source = source;
+    c.lineSerial = pick->serial;
+    c.sample = pick->lineIndex;
+    if (recording_)
+        c.recording = recording_();
+    const int number = list_.Add(std::move(c));
+    windows_[view.SonarChannel()].found[number] = {pick->serial, pick->lineLength};
+    store_.SaveChip(number, view.Chip(pick->serial, pick->lineIndex, 128));
+    view.RequestRepaint();
+    if (onMarked_)
+        onMarked_(number);
+    return number;
+}
+
+int CContactMarks::ContactNear(const IWaterfallView& view, const QPointF& point) {
+    const auto visible = VisibleLines(view);
+    return visible ? ContactNearIn(view, *visible, point) : 0;
+}
+
+int CContactMarks::ContactNearIn(const IWaterfallView& view, const Visible& visible, const QPointF& point) {
+    int best = 0;
+    double bestDistance = kGrabRadius;
+    for (const Contact& entry : list_.Entries()) {
+        if (entry.kind == ContactKind::Event)
+            continue;
+        if (const auto at = MarkPointIn(entry, view, visible)) {
+            const double d = Length(*at - point);
+            if (d <= bestDistance) {
+                bestDistance = d;
+                best = entry.number;
+            }
+        }
+    }
+    return best;
+}
+
+CContactMarks::Measurement CContactMarks::Measure(const IWaterfallView& view, const QPointF& from, const QPointF& to) {
+    Measurement m;
+    const auto end = view.PickAt(to);
+    const auto start = view.PickAt(from);
+    if (!end || !start)
+        return m;
+    const int fromContact = ContactNear(view, from);
+    if (const Contact* target = list_.Find(fromContact)) {
+        // From the contact out to its shadow's far end on the same side: H = altitude x shadow
+        // length / slant range to the shadow's end, all slant ranges (geo::ShadowHeight).
+        const double contactSlant = std::isfinite(target->slantRange) ? target->slantRange : start->slantRange;
+        if (target->side && end->sample.side == *target->side && end->slantRange > contactSlant && end->facts.nav) {
+            const double height = geo::ShadowHeight(end->facts.nav->altitude, end->slantRange - contactSlant,
+                                                    end->slantRange);
+            if (std::isfinite(height))
+                return {Measurement::Height, height, fromContact};
+        }
+    }
+    if (start->position && end->position) {
+        m.kind = Measurement::Distance;
+        m.metres = geo::Distance(*start->position, *end->position);
+        m.contact = fromContact != 0 ? fromContact : ContactNear(view, to);
+    }
+    return m;
+}
+
+bool CContactMarks::OnGesture(const WaterfallGesture& gesture, IWaterfallView& view) {
+    if (SourceOf(view.SonarChannel()) == ContactSource::None)
+        return false;
+    switch (gesture.kind) {
+    case WaterfallGesture::DoubleClick:
+        return MarkAt(view, gesture.at) != 0;
+    case WaterfallGesture::Key:
+        return gesture.key == Qt::Key_M && MarkAt(view, gesture.at) != 0;
+    case WaterfallGesture::DragMove:
+        drag_ = Drag{view.SonarChannel(), gesture.from, gesture.at};
+        view.RequestRepaint();
+        return true;
+    case WaterfallGesture::DragEnd: {
+        drag_.reset();
+        const Measurement m = Measure(view, gesture.from, gesture.at);
+        loose_ = {};
+        if (m.kind == Measurement::Height)
+            list_.SetHeight(m.contact, m.metres);
+        else if (m.kind == Measurement::Distance && m.contact != 0)
+            list_.SetDistance(m.contact, m.metres);
+        else if (m.kind == Measurement::Distance) {
+            loose_ = m;
+            looseChannel_ = view.SonarChannel();
+            looseFrom_ = gesture.from;
+            looseTo_ = gesture.at;
+        }
+        view.RequestRepaint();
+        return true;
+    }
+    }
+    return false;
+}

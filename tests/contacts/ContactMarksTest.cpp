@@ -1,0 +1,311 @@
+#include "contacts/ContactMarks.h"
+#include "contacts/ContactStore.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cmath>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A waterfall as the overlay sees it, worked out here from the line geometry alone: one pixel row
+// per line, the newest at the top; the line's samples spread evenly across the picture's width.
+class FakeView : public IWaterfallView {
+public:
+    static constexpr int kWidth = 1000;
+    static constexpr int kHeight = 200;
+    static constexpr std::uint32_t kSamplesPerSide = 500;
+    static constexpr double kRange = 50.0; // 0.1 m a sample
+
+    explicit FakeView(int channel = 0) : channel_(channel) {}
+
+    // A line at time t; with navigation unless told otherwise.
+    void AddLine(double t, bool withNav = true, double altitude = 10.0) {
+        geo::LineFacts facts;
+        facts.time = t;
+        facts.range = kRange;
+        facts.samplesPerSide = kSamplesPerSide;
+        if (withNav)
+            facts.nav = geo::NavFix{t, 59.9, 10.7 + (t - 1000) * 1e-5, 90.0, altitude, 30.0};
+        lines_.push_back({++serial_, facts});
+        if (lines_.size() > 400)
+            lines_.pop_front(); // the window keeps only so many
+    }
+    std::uint64_t NewestSerial() const { return serial_; }
+
+    int SonarChannel() const override { return channel_; }
+    QRect PictureRect() const override { return QRect(0, 0, kWidth, kHeight); }
+    std::optional<WaterfallPick> PickAt(const QPointF& p) const override {
+        const int row = int(std::floor(p.y()));
+        if (p.x() < 0 || p.x() >= kWidth || row < 0 || row >= kHeight || row >= int(lines_.size()))
+            return std::nullopt;
+        const auto& line = lines_[lines_.size() - 1 - std::size_t(row)];
+        return PickOf(line.serial, std::uint32_t(p.x() * 2 * kSamplesPerSide / kWidth));
+    }
+    std::optional<WaterfallPick> PickOf(std::uint64_t serial, std::uint32_t index) const override {
+        ++picks;
+        for (const auto& line : lines_) {
+            if (line.serial != serial)
+                continue;
+            WaterfallPick pick;
+            pick.serial = serial;
+            pick.facts = line.facts;
+            pick.lineIndex = index;
+            pick.lineLength = 2 * kSamplesPerSide;
+            pick.sample = *geo::SampleOfLineIndex(kSamplesPerSide, index);
+            pick.slantRange = geo::SlantRangeOfSample(line.facts, pick.sample.fromNadir);
+            pick.groundRange = geo::GroundRange(pick.slantRange, line.facts.nav ? line.facts.nav->altitude : NAN);
+            pick.position = geo::SamplePosition(line.facts, pick.sample.side, pick.sample.fromNadir);
+            return pick;
+        }
+        return std::nullopt;
+    }
+    std::optional<QPointF> PointOf(std::uint64_t serial, double index) const override {
+        for (std::size_t k = 0; k < lines_.size() && int(k) < kHeight; ++k)
+            if (lines_[lines_.size() - 1 - k].serial == serial)
+                return QPointF(index * kWidth / (2.0 * kSamplesPerSide), k + 0.5);
+        return std::nullopt;
+    }
+    QImage Chip(std::uint64_t, std::uint32_t, int size) const override {
+        QImage chip(size, size, QImage::Format_RGB32);
+        chip.fill(qRgb(90, 60, 30));
+        return chip;
+    }
+    void RequestRepaint() override { ++repaints; }
+
+    // The x of sample k from nadir on a side.
+    static double XOf(geo::Side side, std::uint32_t fromNadir) {
+        return (geo::LineIndexOfSample(kSamplesPerSide, side, fromNadir) + 0.5) * kWidth / (2.0 * kSamplesPerSide);
+    }
+
+    mutable int picks = 0;
+    int repaints = 0;
+
+private:
+    struct Line {
+        std::uint64_t serial;
+        geo::LineFacts facts;
+    };
+    int channel_;
+    std::deque<Line> lines_;
+    std::uint64_t serial_ = 0;
+};
+
+class ContactMarksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        store_ = std::make_unique<CContactStore>(list_, dir_.path().toStdString() + "/");
+        marks_ = std::make_unique<CContactMarks>(list_, *store_, [] { return std::string("line7.xtf"); });
+        for (int i = 0; i < 150; ++i)
+            view_.AddLine(1000.0 + i * 0.1);
+    }
+    static WaterfallGesture Gesture(WaterfallGesture::Kind kind, QPointF at, QPointF from = {}, int key = 0) {
+        WaterfallGesture g;
+        g.kind = kind;
+        g.at = at;
+        g.from = from;
+        g.key = key;
+        return g;
+    }
+    QImage Painted(FakeView& view) {
+        QImage image(FakeView::kWidth, FakeView::kHeight, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        marks_->PaintOverlay(painter, view);
+        return image;
+    }
+    static bool AnyColourNear(const QImage& image, QPointF at, int radius, QRgb colour) {
+        for (int y = int(at.y()) - radius; y <= int(at.y()) + radius; ++y)
+            for (int x = int(at.x()) - radius; x <= int(at.x()) + radius; ++x)
+                if (image.rect().contains(x, y) && image.pixel(x, y) == colour)
+                    return true;
+        return false;
+    }
+
+    QTemporaryDir dir_;
+    CContactList list_;
+    std::unique_ptr<CContactStore> store_;
+    std::unique_ptr<CContactMarks> marks_;
+    FakeView view_;
+};
+
+const QRgb kYellow = qRgb(255, 230, 0);
+
+TEST_F(ContactMarksTest, ADoubleClickOrMMarksAContactWithTheSampleItsPlaceAndAChip) {
+    // Row 20 is the line 20 lines behind the newest; starboard sample 199 from nadir.
+    const QPointF at(FakeView::XOf(geo::Side::Starboard, 199), 20.5);
+    ASSERT_TRUE(marks_->OnGesture(Gesture(WaterfallGesture::DoubleClick, at), view_));
+    ASSERT_EQ(list_.Count(), 1);
+    const Contact& c = list_.At(0);
+    EXPECT_EQ(c.kind, ContactKind::Contact);
+    EXPECT_NEAR(c.time, 1000.0 + 129 * 0.1, 1e-9);
+    EXPECT_EQ(c.side, geo::Side::Starboard);
+    EXPECT_NEAR(c.slantRange, 19.95, 1e-9);                         // (199 + 0.5) x 0.1 m
+    EXPECT_NEAR(c.groundRange, std::sqrt(19.95 * 19.95 - 100), 1e-9); // altitude 10 m
+    ASSERT_TRUE(c.position.has_value());
+    EXPECT_EQ(c.source, ContactSource::HighFrequency);
+    EXPECT_EQ(c.lineSerial, view_.NewestSerial() - 20);
+    EXPECT_EQ(c.recording, "line7.xtf");
+    EXPECT_EQ(c.chip, "contact-0001.png");
+    EXPECT_FALSE(store_->LoadChip(c).isNull());
+
+    // The key M marks too; other keys and the profiler's window do not.
+    EXPECT_TRUE(marks_->OnGesture(Gesture(WaterfallGesture::Key, at, {}, Qt::Key_M), view_));
+    EXPECT_FALSE(marks_->OnGesture(Gesture(WaterfallGesture::Key, at, {}, Qt::Key_N), view_));
+    FakeView profiler(2);
+    profiler.AddLine(1000);
+    EXPECT_FALSE(marks_->OnGesture(Gesture(WaterfallGesture::DoubleClick, QPointF(10, 0.5)), profiler));
+    EXPECT_FALSE(marks_->OnGesture(Gesture(WaterfallGesture::DoubleClick, QPointF(10, 180.5)), view_)); // no line
+    EXPECT_EQ(list_.Count(), 2);
+}
+
+TEST_F(ContactMarksTest, AMarkIsDrawnWhereItsSampleIsAndScrollsWithTheSeabedUntilItsLineIsGone) {
+    const QPointF at(FakeView::XOf(geo::Side::Port, 300), 5.5);
+    const int number = marks_->MarkAt(view_, at);
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(AnyColourNear(Painted(view_), at, 8, kYellow));
+    for (int i = 0; i < 60; ++i)
+        view_.AddLine(1015.0 + i * 0.1);
+    const auto moved = marks_->MarkPoint(*list_.Find(number), view_);
+    ASSERT_TRUE(moved.has_value());
+    EXPECT_DOUBLE_EQ(moved->y(), 65.5);
+    EXPECT_DOUBLE_EQ(moved->x(), at.x());
+    const QImage after = Painted(view_);
+    EXPECT_TRUE(AnyColourNear(after, *moved, 8, kYellow));
+    EXPECT_FALSE(AnyColourNear(after, at, 3, kYellow));
+    for (int i = 0; i < 200; ++i)
+        view_.AddLine(1021.0 + i * 0.1);
+    EXPECT_FALSE(marks_->MarkPoint(*list_.Find(number), view_).has_value());
+    // A mark on the other side scan's waterfall is not drawn here.
+    FakeView lowFrequency(1);
+    lowFrequency.AddLine(list_.Find(number)->time);
+    EXPECT_FALSE(marks_->MarkPoint(*list_.Find(number), lowFrequency).has_value());
+}
+
+TEST_F(ContactMarksTest, ContactsOfAnEarlierRunOrARecordingPlayedAgainAreFoundByTheirTime) {
+    Contact earlier;
+    earlier.kind = ContactKind::Contact;
+    earlier.source = ContactSource::HighFrequency;
+    earlier.time = 1000.0 + 77 * 0.1; // serial 78 in this view, but the file says otherwise
+    earlier.lineSerial = 5;
+    earlier.sample = 123;
+    list_.Add(earlier);
+    Contact elsewhere = earlier; // a time no line here has
+    elsewhere.time = 1000.0 + 77 * 0.1 + 0.003;
+    list_.Add(elsewhere);
+    const auto at = marks_->MarkPoint(list_.At(0), view_);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_DOUBLE_EQ(at->y(), double(view_.NewestSerial() - 78) + 0.5);
+    EXPECT_DOUBLE_EQ(at->x(), (123 + 0.5) * FakeView::kWidth / 1000.0);
+    EXPECT_FALSE(marks_->MarkPoint(list_.At(1), view_).has_value());
+
+    // Once found, painting asks the window for no line again, however often it paints; nor for
+    // the entry that is not there.
+    Painted(view_);
+    const int before = view_.picks;
+    for (int i = 0; i < 10; ++i)
+        Painted(view_);
+    EXPECT_LE(view_.picks - before, 10 * 20); // the two picks that find the visible lines, per paint
+}
+
+TEST_F(ContactMarksTest, WithoutNavigationAContactKeepsItsTimeAndRangesButNoPosition) {
+    FakeView blind;
+    for (int i = 0; i < 10; ++i)
+        blind.AddLine(2000 + i, false);
+    const int number = marks_->MarkAt(blind, QPointF(FakeView::XOf(geo::Side::Port, 99), 2.5));
+    const Contact& c = *list_.Find(number);
+    EXPECT_FALSE(c.position.has_value());
+    EXPECT_NEAR(c.slantRange, 9.95, 1e-9);
+    EXPECT_TRUE(std::isnan(c.groundRange));
+    EXPECT_DOUBLE_EQ(c.time, 2007.0);
+}
+
+TEST_F(ContactMarksTest, ADragFromAContactToItsShadowsEndGivesItsHeightAndAnyOtherDragADistance) {
+    struct Case {
+        const char* what;
+        geo::Side startSide;
+        std::uint32_t start; // sample from nadir where the drag starts
+        int startRow;
+        geo::Side endSide;
+        std::uint32_t end;
+        int endRow;
+        bool onContact; // the drag starts on the contact's mark
+        CContactMarks::Measurement::Kind kind;
+        double metres;
+    };
+    // Slant ranges are (k + 0.5) x 0.1 m, the altitude 10 m; the distance along one line abeam is
+    // the difference of the ground ranges.
+    const auto slant = [](double k) { return (k + 0.5) * 0.1; };
+    const auto ground = [&](double k) { return std::sqrt(slant(k) * slant(k) - 100.0); };
+    const Case cases[] = {
+        {"height", geo::Side::Starboard, 299, 40, geo::Side::Starboard, 399, 40, true,
+         CContactMarks::Measurement::Height, 10.0 * (slant(399) - slant(299)) / slant(399)},
+        {"height, port", geo::Side::Port, 250, 40, geo::Side::Port, 450, 41, true, CContactMarks::Measurement::Height,
+         10.0 * (slant(450) - slant(250)) / slant(250 + 200)},
+        {"towards nadir is a distance", geo::Side::Starboard, 299, 40, geo::Side::Starboard, 199, 40, true,
+         CContactMarks::Measurement::Distance, ground(302) - ground(199)},
+        {"distance on open seabed", geo::Side::Starboard, 150, 60, geo::Side::Starboard, 450, 60, false,
+         CContactMarks::Measurement::Distance, ground(450) - ground(150)},
+        {"across nadir", geo::Side::Port, 200, 60, geo::Side::Starboard, 200, 60, false,
+         CContactMarks::Measurement::Distance, 2 * ground(200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        list_.Reset({});
+        const QPointF from(FakeView::XOf(c.startSide, c.start), c.startRow + 0.5);
+        const QPointF to(FakeView::XOf(c.endSide, c.end), c.endRow + 0.5);
+        int contact = 0;
+        if (c.onContact)
+            contact = marks_->MarkAt(view_, from);
+        // Grabbed a few pixels off the mark: the contact's own range counts, not the press point's.
+        const QPointF press = c.onContact ? from + QPointF(3, 1) : from;
+        const CContactMarks::Measurement m = marks_->Measure(view_, press, to);
+        EXPECT_EQ(m.kind, c.kind);
+        EXPECT_NEAR(m.metres, c.metres, c.kind == CContactMarks::Measurement::Height ? 1e-9 : 0.01);
+        EXPECT_EQ(m.contact, contact);
+        // Let go: the figure is on the contact, or shown loose.
+        marks_->OnGesture(Gesture(WaterfallGesture::DragMove, to, press), view_);
+        EXPECT_TRUE(marks_->OnGesture(Gesture(WaterfallGesture::DragEnd, to, press), view_));
+        if (contact != 0) {
+            const Contact& measured = *list_.Find(contact);
+            const double kept = c.kind == CContactMarks::Measurement::Height ? measured.height : measured.distance;
+            EXPECT_NEAR(kept, c.metres, 0.01);
+            EXPECT_NE(CContactMarks::LabelOf(measured).indexOf(
+                          QString::number(c.metres, 'f', 2)),
+                      -1);
+        } else {
+            EXPECT_EQ(marks_->LooseMeasurement().kind, c.kind);
+        }
+    }
+    // A distance that ends on a contact belongs to it.
+    list_.Reset({});
+    const QPointF target(FakeView::XOf(geo::Side::Starboard, 400), 30.5);
+    const int number = marks_->MarkAt(view_, target);
+    const QPointF open(FakeView::XOf(geo::Side::Starboard, 100), 30.5);
+    EXPECT_EQ(marks_->Measure(view_, open, target).contact, number);
+}
+
+TEST_F(ContactMarksTest, EventsAreALineAcrossBothSideScanWaterfallsAtTheirTime) {
+    Contact event;
+    event.kind = ContactKind::Event;
+    event.time = 1000.0 + 100 * 0.1;
+    list_.Add(event);
+    FakeView lowFrequency(1);
+    for (int i = 0; i < 150; ++i)
+        lowFrequency.AddLine(1000.0 + i * 0.1);
+    for (FakeView* view : {&view_, &lowFrequency}) {
+        const auto at = marks_->MarkPoint(list_.At(0), *view);
+        ASSERT_TRUE(at.has_value());
+        EXPECT_DOUBLE_EQ(at->y(), 49.5);
+        const QImage image = Painted(*view);
+        const QRgb orange = qRgb(255, 120, 40);
+        EXPECT_TRUE(image.pixel(2, 49) == orange || image.pixel(3, 49) == orange || image.pixel(1, 49) == orange);
+        EXPECT_TRUE(image.pixel(FakeView::kWidth - 3, 49) == orange || image.pixel(FakeView::kWidth - 2, 49) == orange ||
+                    image.pixel(FakeView::kWidth - 4, 49) == orange);
+    }
+}
+
+} // namespace
