@@ -36,12 +36,13 @@ CContactDesk::CContactDesk(CExtraSettings& extras, std::string folder, QWidget* 
     : extras_(extras), store_(list_, std::move(folder)), parent_(parent) {
     // A burst of changes (a detector's proposals) is written once, at the next turn of the loop.
     store_.SetFlushScheduler([this](std::function<void()> flush) { QTimer::singleShot(0, this, std::move(flush)); });
+    store_.SetBackgroundWriting(true);
 }
 
 CContactDesk::~CContactDesk() {
     if (keyInstalled_)
         qApp->removeEventFilter(this);
-    store_.Flush();
+    store_.FlushAndWait();
     if (window_ != nullptr)
         window_->DestroyWindow();
 }

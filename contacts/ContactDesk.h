@@ -44,8 +44,8 @@ public:
     bool IsWindowShown() const;
     // The window's place and the classes into the settings (the caller saves them).
     void StoreSettings();
-    // Writes whatever is pending now (the console is ending).
-    void Flush() { store_.Flush(); }
+    // Writes whatever is pending now and waits for the files (the console is ending).
+    void Flush() { store_.FlushAndWait(); }
 
     // The vehicle's latest navigation fix, for events; nothing when none has come.
     void SetPresentFix(std::function<std::optional<geo::NavFix>()> fix) { presentFix_ = std::move(fix); }

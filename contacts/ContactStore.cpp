@@ -57,13 +57,26 @@ bool CContactStore::Flush() {
     scheduled_ = false;
     if (!stale_)
         return true;
-    userdirs::MakeFolders(folder_);
-    const auto& entries = list_.Entries();
-    const bool ok = WriteFileAtomically(folder_ + contactfiles::kCsvName, contactfiles::Csv(entries)) &
-                    WriteFileAtomically(folder_ + contactfiles::kKmlName, contactfiles::Kml(entries)) &
-                    WriteFileAtomically(folder_ + contactfiles::kGeoJsonName, contactfiles::GeoJson(entries));
+    if (writer_ != nullptr) {
+        writer_->Submit(folder_, list_.Entries());
+        stale_ = false;
+        return true;
+    }
+    const bool ok = CContactWriter::WriteFiles(folder_, list_.Entries());
     stale_ = !ok;
     return ok;
+}
+
+void CContactStore::SetBackgroundWriting(bool on) {
+    if (on && writer_ == nullptr)
+        writer_ = std::make_unique<CContactWriter>();
+    else if (!on)
+        writer_.reset(); // writes what it has first
+}
+
+bool CContactStore::FlushAndWait() {
+    const bool handed = Flush();
+    return writer_ != nullptr ? writer_->WaitIdle() : handed;
 }
 
 bool CContactStore::SaveChip(int number, const QImage& chip) {

@@ -5,12 +5,15 @@
 // beside them. At start the CSV is read back.
 //
 // Changes come in bursts (an import, a detector's proposals); the writes can be put off to one
-// scheduled flush (the console's next event-loop turn) instead of one per change.
+// scheduled flush (the console's next event-loop turn) instead of one per change, and handed to
+// a writer thread (CContactWriter) so that a long list never holds up the console.
 
 #include "contacts/ContactList.h"
+#include "contacts/ContactWriter.h"
 
 #include <QImage>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CContactStore {
@@ -28,8 +31,13 @@ public:
     bool Load();
     int SkippedRows() const { return skipped_; }
 
-    // Writes the three files if a change is pending; true when all three were written.
+    // On: Flush hands a copy of the list to a writer thread. Off (the start): Flush writes.
+    void SetBackgroundWriting(bool on);
+    // Writes the three files if a change is pending (or hands them to the writer); true when
+    // all three were written (handed over).
     bool Flush();
+    // Flush, and with the writer thread wait until it has written; true when written.
+    bool FlushAndWait();
     bool IsStale() const { return stale_; }
 
     // Saves the image as the entry's chip (PNG, written atomically) and refers the entry to it.
@@ -46,5 +54,6 @@ private:
     bool stale_ = false;
     bool scheduled_ = false;
     bool loading_ = false;
+    std::unique_ptr<CContactWriter> writer_;
     int skipped_ = 0;
 };
