@@ -10,6 +10,7 @@
 #include "controls/LampStatic.h"
 #include "controls/ShadeButton.h"
 #include "geo/Geodesy.h"
+#include "imagery/WaterfallDlg.h"
 #include "link/DataRecordRouter.h"
 #include "link/LinkInbox.h"
 #include "link/LinkWorker.h"
@@ -187,6 +188,14 @@ void CVedAruDlg::OnInitDialog() {
         extras_, CContactDesk::FolderFor(usable::RecordFolder(record_), extras_, userdirs::DataHome()), this);
     const bool contactsWereOpen = contacts_->Start();
     contacts_->InstallEventKey();
+    contacts_->SetPresentFix([this]() -> std::optional<geo::NavFix> {
+        const geo::NavFix* newest = navHistory_.Newest();
+        return newest != nullptr ? std::optional<geo::NavFix>(*newest) : std::nullopt;
+    });
+    for (CWaterfallWindow* sideScan : {static_cast<CWaterfallWindow*>(displays_.HighFrequency()),
+                                       static_cast<CWaterfallWindow*>(displays_.LowFrequency())})
+        if (sideScan != nullptr)
+            sideScan->AddOverlay(&contacts_->Marks());
 
     // 6b. The map, hidden at its place, fed every high-frequency line and the navigation; it shows
     //     the contacts with their numbers.

@@ -33,7 +33,13 @@ std::string CContactDesk::FolderFor(const std::string& recordFolder, const CExtr
 }
 
 CContactDesk::CContactDesk(CExtraSettings& extras, std::string folder, QWidget* parent)
-    : extras_(extras), store_(list_, std::move(folder)), parent_(parent) {
+    : extras_(extras), store_(list_, std::move(folder)), marks_(list_, store_, [this] { return recording_; }),
+      parent_(parent) {
+    // A contact just marked is the one the Contacts window shows.
+    marks_.SetMarkedListener([this](int number) {
+        if (window_ != nullptr)
+            window_->SelectNumber(number);
+    });
     // A burst of changes (a detector's proposals) is written once, at the next turn of the loop.
     store_.SetFlushScheduler([this](std::function<void()> flush) { QTimer::singleShot(0, this, std::move(flush)); });
     store_.SetBackgroundWriting(true);

@@ -1,9 +1,11 @@
 #pragma once
 // Everything the console keeps of contacts, in one place for it to wire up: the list, its files
-// in the contacts folder, the Contacts window, and the key E that drops an event at the vehicle's
-// present place and time from any console window.
+// in the contacts folder, the Contacts window, the marks on the side-scan waterfalls (an overlay
+// for each of them), and the key E that drops an event at the vehicle's present place and time
+// from any console window.
 
 #include "contacts/ContactList.h"
+#include "contacts/ContactMarks.h"
 #include "contacts/ContactStore.h"
 #include "contacts/ContactsDlg.h"
 #include "geo/GeoPoint.h"
@@ -36,6 +38,8 @@ public:
     CContactList& List() { return list_; }
     CContactStore& Store() { return store_; }
     CContactsDlg* Window() const { return window_.get(); }
+    // Add it to the side-scan waterfall windows (IWaterfallOverlay); it outlives them.
+    CContactMarks& Marks() { return marks_; }
 
     // Reads back the classes and the list, makes the window (hidden) and puts it at its place.
     // True when it was open when the console last ended.
@@ -65,6 +69,7 @@ private:
     CExtraSettings& extras_;
     CContactList list_;
     CContactStore store_;
+    CContactMarks marks_;
     std::unique_ptr<CContactsDlg> window_;
     QWidget* parent_;
     std::function<std::optional<geo::NavFix>()> presentFix_;

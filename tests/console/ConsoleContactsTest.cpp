@@ -2,6 +2,8 @@
 #include "contacts/ContactDesk.h"
 #include "contacts/ContactFiles.h"
 #include "contacts/ContactIds.h"
+#include "imagery/WaterfallDlg.h"
+#include "app/ConsoleTemplates.h"
 #include "settings/ExtraSettings.h"
 
 #include <QApplication>
@@ -121,6 +123,59 @@ TEST_F(ConsoleContactsTest, TheListInTheFolderComesBackAtStartAndTheWindowShowsI
     EXPECT_EQ(desk.Window()->Model().rowCount(), 3);
     EXPECT_EQ(desk.Window()->Model().index(2, CContactTableModel::kNote).data().toString(), "from the last run 3");
     EXPECT_EQ(desk.DropEvent(), 31);
+}
+
+TEST_F(ConsoleContactsTest, OnTheSideScanWaterfallADoubleClickOrMMarksAContactThatIsDrawnAndListed) {
+    StartConsole();
+    Click(Console().GetDlgItem(IDC_SSS_HF));
+    CWaterfallDlg* hf = Console().Displays().HighFrequency();
+    ASSERT_NE(hf, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return hf->isVisible() && !hf->PictureRect().isEmpty(); }));
+    // 300 lines of 2 x 400 samples over 40 m a side, 12 m above the seabed, heading east.
+    std::vector<std::uint8_t> line(800, 40);
+    line[600] = 250; // a bright sample on the starboard side, 200 from nadir
+    for (int i = 0; i < 300; ++i) {
+        geo::LineFacts facts;
+        facts.time = 1714558500.0 + i * 0.1;
+        facts.range = 40;
+        facts.samplesPerSide = 400;
+        facts.nav = geo::NavFix{facts.time, 59.9, 10.7 + i * 1e-6, 90.0, 12.0, 30.0};
+        ASSERT_TRUE(hf->Update(line.data(), std::uint32_t(line.size()), facts));
+    }
+    QCoreApplication::processEvents();
+    const QRect picture = hf->PictureRect();
+    const QPoint at(picture.left() + picture.width() * 600 / 800 + 1, picture.top() + 30);
+    const auto pick = hf->PickAt(at);
+    ASSERT_TRUE(pick.has_value());
+
+    QTest::mouseDClick(hf, Qt::LeftButton, {}, at);
+    CContactDesk& desk = *Console().Contacts();
+    ASSERT_EQ(desk.List().Count(), 1);
+    const Contact& c = desk.List().At(0);
+    EXPECT_EQ(c.side, geo::Side::Starboard);
+    EXPECT_EQ(c.lineSerial, pick->serial);
+    EXPECT_EQ(c.sample, pick->lineIndex);
+    EXPECT_DOUBLE_EQ(c.time, pick->facts.time);
+    ASSERT_TRUE(c.position.has_value());
+    EXPECT_FALSE(desk.Store().LoadChip(c).isNull());
+
+    // The mark is drawn where the sample is, in the picture the window shows.
+    const auto mark = hf->PointOf(*c.lineSerial, c.sample + 0.5);
+    ASSERT_TRUE(mark.has_value());
+    const QImage shown = hf->grab().toImage();
+    bool yellow = false;
+    for (int y = int(mark->y()) - 9; y <= int(mark->y()) + 9; ++y)
+        for (int x = int(mark->x()) - 9; x <= int(mark->x()) + 9; ++x)
+            yellow = yellow || (shown.rect().contains(x, y) && shown.pixel(x, y) == qRgb(255, 230, 0));
+    EXPECT_TRUE(yellow);
+
+    // The key M with the mouse over the picture marks another.
+    const QPoint other(picture.left() + picture.width() / 4, picture.top() + 60);
+    QTest::mouseMove(hf, other);
+    QTest::keyClick(hf, Qt::Key_M);
+    ASSERT_EQ(desk.List().Count(), 2);
+    EXPECT_EQ(desk.List().At(1).side, geo::Side::Port);
+    EXPECT_EQ(desk.Window()->SelectedNumbers(), std::vector<int>{2});
 }
 
 } // namespace
