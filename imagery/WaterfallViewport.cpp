@@ -46,8 +46,8 @@ std::optional<QPointF> CWaterfallViewport::PointOf(std::uint64_t serial, double 
     if (along >= AlongPixels() || across < 0 || across >= AcrossPixels())
         return std::nullopt;
     if (orientation_ == 3)
-        return QPointF(area_.left() + area_.width() - along - 0.5, area_.top() + across - 0.5);
-    return QPointF(area_.left() + across - 0.5, area_.top() + along - 0.5);
+        return QPointF(area_.left() + area_.width() - along, area_.top() + across);
+    return QPointF(area_.left() + across, area_.top() + along);
 }
 
 CWaterfallViewport::ZoomAbout CWaterfallViewport::ZoomedAbout(const QPointF& point, int zoom,

@@ -9,7 +9,9 @@
 // maps exactly as the waterfall engine draws: pixel row (or column from the right) k is the line
 // k places behind the top, pixel i across shows the line's share (i + 0.5) / width.
 //
-// Points are pixel positions: the pixel at (i, j) is the point (i, j) and covers [i, i + 1).
+// Points are as a painter takes them: the pixel (i, j) covers [i, i + 1) x [j, j + 1), so At
+// reads the pixel a point falls in, and PointOf gives a point inside the pixel that shows the
+// share (a sample's middle comes out at the middle of its pixel).
 
 #include <QPointF>
 #include <QRect>
@@ -45,8 +47,8 @@ public:
 
     // The line and share under point; nothing outside the area or before serial 1.
     std::optional<Cell> At(const QPointF& point) const;
-    // Where the line's share is drawn (the inverse of At for the point's pixel centre); nothing
-    // when it lies outside the area.
+    // Where the line's share is drawn (At of it gives the same line and share); nothing when it
+    // lies outside the area.
     std::optional<QPointF> PointOf(std::uint64_t serial, double share) const;
 
     // The zoom about a point: the new zoom and first that keep the share under point where it is,

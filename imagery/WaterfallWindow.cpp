@@ -585,10 +585,10 @@ void CWaterfallWindow::SetScrollbackOn(bool on) {
 }
 
 void CWaterfallWindow::SetPaused(bool on) {
+    if (on && !paused_)
+        heldTop_ = ShownTop(); // before pausing: what is on screen now
     paused_ = on;
-    if (on) {
-        heldTop_ = ShownTop();
-    } else {
+    if (!on) {
         // Going on means showing the newest lines again.
         following_ = true;
     }

@@ -30,6 +30,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/ResourceLoader.h"
 #include "resources/WindowMessages.h"
+#include "ruskel/RecordTime.h"
 #include "ruskel/ZorvEncode.h"
 #include "ruskel/ZorvFormat.h"
 
@@ -280,7 +281,7 @@ TEST_F(ConsoleStartTest, ScalingSwitchesAndRestartsEveryScalerOfOneChannel) {
 // A side-scan record of n samples a side, every sample the same, with one gain exponent for both
 // sides; laid out as the PLC lays it out (S = 2n, trailing blocks after 2S).
 std::vector<std::uint8_t> SideScanRecord(std::uint16_t sonar, std::uint32_t n, std::int16_t sample,
-                                         std::int16_t gain) {
+                                         std::int16_t gain, tagRECORDTIME time = {}) {
     const std::size_t S = 2 * n;
     std::vector<std::uint8_t> p(266 + 2 * S, 0);
     const auto put = [&p](std::size_t at, auto value) { std::memcpy(p.data() + at, &value, sizeof value); };
@@ -297,6 +298,7 @@ std::vector<std::uint8_t> SideScanRecord(std::uint16_t sonar, std::uint32_t n, s
     ruskel::RecordFields fields;
     fields.recordType = ruskel::kRecordSideScan;
     fields.sonar = sonar;
+    fields.time = time;
     std::vector<std::uint8_t> record;
     EXPECT_TRUE(ruskel::EncodeRecord(fields, p, record));
     return record;
@@ -325,6 +327,68 @@ TEST_F(ConsoleStartTest, TickingLowFrequencyScalingScalesTheLowFrequencyWaterfal
     EXPECT_EQ(newest(d.LowFrequency()), std::vector<std::uint8_t>(8, 16));
     EXPECT_EQ(newest(d.HighFrequency()), std::vector<std::uint8_t>(8, 64));
     EXPECT_EQ(newest(d.SubBottom()), std::vector<std::uint8_t>{});
+}
+
+// Every sonar line goes to its window and then to each sink the application added, with the
+// facts the router gave it: its fix from the console's navigation history.
+TEST_F(ConsoleStartTest, SonarLinesReachTheirWindowThenEverySinkWithTheirFacts) {
+    CVedAruDlg& c = Console();
+    CDisplayManager& d = c.Displays();
+    struct Sink : ISonarLineSink {
+        const CDisplayManager* displays = nullptr;
+        std::vector<int> channels;
+        std::vector<geo::LineFacts> facts;
+        std::vector<std::uint64_t> windowLinesSeen;
+        std::vector<int>* order = nullptr;
+        int id = 0;
+        void OnSonarLine(int channel, const std::uint8_t*, std::uint32_t, const geo::LineFacts& f) override {
+            channels.push_back(channel);
+            facts.push_back(f);
+            windowLinesSeen.push_back(displays->LowFrequency()->Scrollback().NewestSerial());
+            order->push_back(id);
+        }
+    };
+    std::vector<int> order;
+    Sink first, second;
+    first.displays = second.displays = &d;
+    first.order = second.order = &order;
+    first.id = 1;
+    second.id = 2;
+    d.AddSonarLineSink(&first);
+    d.AddSonarLineSink(&second);
+    d.AddSonarLineSink(&first); // once only
+
+    // A fix at the side-scan record's time.
+    const tagRECORDTIME time = ruskel::MakeRecordTime(2024, 61, 7, 8, 9.75);
+    ruskel::RecordFields fields;
+    fields.recordType = ruskel::kRecordNavigation;
+    fields.time = time;
+    std::vector<std::uint8_t> nav(160, 0);
+    const double latitude = 0.9, longitude = 0.1; // radians
+    std::memcpy(nav.data() + 48, &fields.time, sizeof fields.time);
+    std::memcpy(nav.data() + 68, &latitude, sizeof latitude);
+    std::memcpy(nav.data() + 76, &longitude, sizeof longitude);
+    std::vector<std::uint8_t> record;
+    ASSERT_TRUE(ruskel::EncodeRecord(fields, nav, record));
+    VedAruDlgTestPeer::DeliverRecord(c, record);
+    ASSERT_TRUE(WaitFor([&] { return c.NavHistory().Count() == 1; }));
+    VedAruDlgTestPeer::DeliverRecord(c, SideScanRecord(ruskel::kSonarSideScanLow, 4, 1024, 0, time));
+    ASSERT_TRUE(WaitFor([&] { return first.channels.size() == 1; }));
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    EXPECT_EQ(first.channels, std::vector<int>{kSonarChannelLowFrequency});
+    EXPECT_EQ(first.windowLinesSeen, std::vector<std::uint64_t>{1}) << "the window has the line first";
+    ASSERT_TRUE(first.facts[0].nav.has_value());
+    EXPECT_NEAR(first.facts[0].nav->latitude, 0.9 * 180 / M_PI, 1e-9);
+    EXPECT_EQ(first.facts[0].samplesPerSide, 4u);
+    const CScrollbackHistory::Line* kept = d.LowFrequency()->Scrollback().Recent(0);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(kept->facts.nav.has_value());
+
+    d.RemoveSonarLineSink(&first);
+    VedAruDlgTestPeer::DeliverRecord(c, SideScanRecord(ruskel::kSonarSideScanHigh, 4, 1024, 0));
+    ASSERT_TRUE(WaitFor([&] { return second.channels.size() == 2; }));
+    EXPECT_EQ(first.channels.size(), 1u);
+    d.RemoveSonarLineSink(&second);
 }
 
 // --- Alarm indicator ---

@@ -1,5 +1,6 @@
 #include "link/DataRecordRouter.h"
 
+#include "geo/NavHistory.h"
 #include "imagery/DataScaler.h"
 #include "link/LinkInbox.h"
 #include "platform/testing/TestDoubles.h"
@@ -655,3 +656,97 @@ TEST(DataRecordRouter, DropsRecordsThatDoNotDecodeAndTakesThemAtAnyAddress) {
 }
 
 } // namespace
+
+// --- The facts each sonar line carries ---
+
+namespace {
+
+struct Fix {
+    float seconds;              // of 07:08 on day 61 of 2024
+    double latitude, longitude; // radians
+    float heading;              // radians
+    double altitude, depth;
+};
+
+Bytes NavigationPayload(const Fix& f) {
+    Bytes p = NavigationPayload(0);
+    Put<std::uint16_t>(p, 48, 2024);
+    Put<std::uint16_t>(p, 50, 61);
+    Put(p, 52, f.seconds);
+    p[56] = 7;
+    p[57] = 8;
+    Put(p, 68, f.latitude);
+    Put(p, 76, f.longitude);
+    Put(p, 88, f.depth);
+    Put(p, 96, f.altitude);
+    Put(p, 112, f.heading);
+    return p;
+}
+
+// 2024-03-01 (day 61) 07:08:09.75 UTC: 19,783 days after 1970-01-01, then 25,689.75 s.
+constexpr double kLineTime = 19'783.0 * 86'400 + 7 * 3600 + 8 * 60 + 9.75;
+
+} // namespace
+
+TEST_F(DataRecordRouterTest, SonarLinesCarryTheirTimeRangeAndTheFixInterpolatedAtTheirTime) {
+    geo::NavHistory history;
+    router.SetNavHistory(&history);
+    Deliver(Record(ruskel::kRecordNavigation, 0, NavigationPayload(Fix{9.0f, 0.5, -0.1, 1.0f, 10.0, 100.0})));
+    Deliver(
+        Record(ruskel::kRecordNavigation, 0, NavigationPayload(Fix{10.0f, 0.6, -0.2, 1.2f, 20.0, 104.0})));
+    ASSERT_EQ(history.Count(), 2u);
+    EXPECT_NEAR(history.Get(0).latitude, 0.5 * 180.0 / M_PI, 1e-12);
+
+    // Four samples a side at 1 ms: 4 x 0.001 s x 1500 m/s / 2 = 3 m.
+    SideScan s{Ramp(1, 4), Ramp(5, 4), 1'000'000, 500'000};
+    Deliver(Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanLow, SideScanPayload(s)));
+    // The profiler: two pairs at 0.1 ms, its interval at 256 + S.
+    Bytes profiler = SubBottomPayload({3, 4, 6, 8}, 0);
+    Put<std::uint32_t>(profiler, 256 + 8, 100'000);
+    Deliver(Record(ruskel::kRecordSubBottom, ruskel::kSonarSubBottom, profiler));
+    ASSERT_EQ(display.facts.size(), 2u);
+
+    const geo::LineFacts& side = display.facts[0];
+    EXPECT_DOUBLE_EQ(side.time, kLineTime);
+    EXPECT_DOUBLE_EQ(side.range, 3.0);
+    EXPECT_EQ(side.samplesPerSide, 4u);
+    ASSERT_TRUE(side.nav.has_value());
+    // Three quarters of the way from the first fix to the second.
+    EXPECT_NEAR(side.nav->latitude, 0.575 * 180.0 / M_PI, 1e-9);
+    EXPECT_NEAR(side.nav->longitude, -0.175 * 180.0 / M_PI, 1e-9);
+    EXPECT_NEAR(side.nav->heading, 1.15 * 180.0 / M_PI, 1e-4);
+    EXPECT_NEAR(side.nav->altitude, 17.5, 1e-9);
+    EXPECT_NEAR(side.nav->depth, 103.0, 1e-9);
+
+    const geo::LineFacts& sbp = display.facts[1];
+    EXPECT_DOUBLE_EQ(sbp.time, kLineTime);
+    EXPECT_NEAR(sbp.range, 2 * 1e-4 * 750.0, 1e-12);
+    EXPECT_EQ(sbp.samplesPerSide, 2u);
+    EXPECT_TRUE(sbp.nav.has_value());
+}
+
+TEST_F(DataRecordRouterTest, ALineFarFromEveryFixOrWithoutAHistoryHasNoFix) {
+    SideScan s{Ramp(1, 4), Ramp(5, 4), 1'000'000, 1'000'000};
+    Deliver(Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, SideScanPayload(s)));
+    ASSERT_EQ(display.facts.size(), 1u);
+    EXPECT_FALSE(display.facts[0].nav.has_value());
+    EXPECT_DOUBLE_EQ(display.facts[0].range, 3.0);
+
+    geo::NavHistory history;
+    router.SetNavHistory(&history);
+    // A minute before the line: too far to stand for it. A fix with a position that is no
+    // position is not kept at all.
+    Deliver(Record(ruskel::kRecordNavigation, 0,
+                   NavigationPayload(Fix{9.0f, std::nan(""), 0.1, 1.0f, 10.0, 100.0})));
+    EXPECT_EQ(history.Count(), 0u);
+    Bytes early = NavigationPayload(Fix{9.0f, 0.5, 0.1, 1.0f, 10.0, 100.0});
+    early[57] = 7;
+    Deliver(Record(ruskel::kRecordNavigation, 0, early));
+    EXPECT_EQ(history.Count(), 1u);
+    Deliver(Record(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, SideScanPayload(s)));
+    ASSERT_EQ(display.facts.size(), 2u);
+    EXPECT_FALSE(display.facts[1].nav.has_value());
+    // A navigation record the displays do not take gives no fix either.
+    Deliver(Record(ruskel::kRecordNavigation, 0, NavigationPayload(1)));
+    EXPECT_EQ(history.Count(), 1u);
+}

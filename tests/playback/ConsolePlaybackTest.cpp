@@ -288,4 +288,41 @@ TEST_F(ConsoleTimelineTest, InASetTheSliderSeeksInTheFileThatPlays) {
     EXPECT_EQ(HfLine(HfLines() - before - 1)[4], 235);
 }
 
+// An XTF ping's facts come from its own header: its time, its range and where the sensor was.
+TEST_F(ConsolePlaybackTest, AnXtfPingGivesItsLineTheNavigationOfItsOwnHeader) {
+    Choose(Console().Item<CComboBox>(IDC_MODE), CVedAruDlg::MODE_PLAYBACK);
+    vesksim::CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 4});
+    for (std::uint8_t i = 0; i < 2; ++i) {
+        vesksim::XtfPing ping;
+        ping.second = static_cast<std::uint8_t>(10 + i);
+        ping.hundredths = 50;
+        ping.latitude = 63.25 + i * 0.001;
+        ping.longitude = -8.5;
+        ping.heading = 271.5f;
+        ping.altitude = 12.5f;
+        ping.depth = 40.25f;
+        ping.slantRange = 60;
+        xtf.WritePing(ping, Samples(4, 60), Samples(4, 60));
+    }
+    Script().QueueOpenFileAnswer({QString::fromStdString(files_.Write("nav.xtf", xtf.Bytes()))});
+    Page().OnOpenFile();
+    Play();
+    const CScrollbackHistory& lines = Console().Displays().HighFrequency()->Scrollback();
+    ASSERT_TRUE(WaitFor([&] { return lines.Count() >= 2 && Idle(); }));
+    const CScrollbackHistory::Line* newest = lines.Recent(0);
+    ASSERT_NE(newest, nullptr);
+    // 2024-03-01 12:00:11.50 UTC: 19,783 days after 1970, then 43,211.5 s.
+    EXPECT_DOUBLE_EQ(newest->facts.time, 19'783.0 * 86'400 + 43'211.5);
+    EXPECT_DOUBLE_EQ(newest->facts.range, 60.0);
+    EXPECT_EQ(newest->facts.samplesPerSide, 4u);
+    ASSERT_TRUE(newest->facts.nav.has_value());
+    EXPECT_DOUBLE_EQ(newest->facts.nav->latitude, 63.251);
+    EXPECT_DOUBLE_EQ(newest->facts.nav->longitude, -8.5);
+    EXPECT_DOUBLE_EQ(newest->facts.nav->heading, 271.5);
+    EXPECT_DOUBLE_EQ(newest->facts.nav->altitude, 12.5);
+    EXPECT_DOUBLE_EQ(newest->facts.nav->depth, 40.25);
+    EXPECT_DOUBLE_EQ(lines.Recent(1)->facts.nav->latitude, 63.25);
+}
+
 } // namespace

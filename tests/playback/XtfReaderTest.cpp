@@ -511,3 +511,39 @@ TEST_F(XtfReaderTest, SixteenBitSurveysOfDifferentLevelsPlayBright) {
 }
 
 } // namespace
+
+TEST_F(XtfReaderTest, EachPingsNavigationComesFromItsHeaderInTheFilesUnits) {
+    CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 4});
+    for (int i = 0; i < 2; ++i) {
+        XtfPing ping;
+        ping.latitude = -33.5 - i;
+        ping.longitude = 151.25 + i;
+        ping.heading = 12.5f + i;
+        ping.altitude = 7.5f + i;
+        ping.depth = 30.0f + i;
+        xtf.WritePing(ping, Samples(4, 1), Samples(4, 2));
+    }
+    std::vector<std::uint8_t> bytes = xtf.Bytes();
+    OpenBytes(bytes);
+    EXPECT_FALSE(reader_.LastNav().latLong) << "nothing read yet";
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(Next());
+        const XtfPingNav& nav = reader_.LastNav();
+        EXPECT_TRUE(nav.latLong);
+        EXPECT_DOUBLE_EQ(nav.latitude, -33.5 - i);
+        EXPECT_DOUBLE_EQ(nav.longitude, 151.25 + i);
+        EXPECT_FLOAT_EQ(nav.heading, 12.5f + i);
+        EXPECT_FLOAT_EQ(nav.altitude, 7.5f + i);
+        EXPECT_FLOAT_EQ(nav.depth, 30.0f + i);
+    }
+    ASSERT_TRUE(reader_.Reopen());
+    EXPECT_EQ(reader_.LastNav().latitude, 0.0);
+
+    // Navigation units other than latitude and longitude (0: metres of a projection).
+    bytes[164] = 0;
+    OpenBytes(bytes);
+    ASSERT_TRUE(Next());
+    EXPECT_FALSE(reader_.LastNav().latLong);
+    EXPECT_DOUBLE_EQ(reader_.LastNav().latitude, -33.5);
+}
