@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QStandardItemModel>
 
 namespace {
@@ -99,6 +100,19 @@ void CAlarmDlg::OnInitDialog() {
     list->SetBkColor(kListBack);
     list->SetTextBkColor(kListBack);
     list->SetTextColor(kListText);
+
+    // New entries go in at the top. A list scrolled down stays on the rows the operator is
+    // reading; at the top it shows the newest. The selection keeps to its entries as it is.
+    QAbstractItemView* view = list->View();
+    connect(model_.get(), &QAbstractItemModel::rowsAboutToBeInserted, this, [this, view] {
+        topRow_ = view->verticalScrollBar()->value() > 0 ? QPersistentModelIndex(view->indexAt(QPoint(1, 1)))
+                                                         : QPersistentModelIndex();
+    });
+    connect(model_.get(), &QAbstractItemModel::rowsInserted, this, [this, view] {
+        if (topRow_.isValid())
+            view->scrollTo(topRow_, QAbstractItemView::PositionAtTop);
+        topRow_ = QPersistentModelIndex();
+    });
 }
 
 void CAlarmDlg::OnAlarmMessage(const char* text, tagEMODE mode, int code, const tagRECORDTIME& time) {

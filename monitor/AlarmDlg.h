@@ -15,6 +15,7 @@
 #include "platform/Dialog.h"
 #include "ruskel/ZorvFormat.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <memory>
 
@@ -73,6 +74,8 @@ private:
     QPointer<QObject> disconnectTarget_;
     CAlarmHistory history_;
     std::unique_ptr<CAlarmListModel> model_;
+    // The row at the top of a scrolled list while entries go in above it, so the view stays on it.
+    QPersistentModelIndex topRow_;
     CMonitorOptionsDlg options_;
     tagRECORDTIME lastTime_{};
     int lastCode_ = 0;

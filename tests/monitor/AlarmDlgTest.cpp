@@ -156,6 +156,44 @@ TEST_F(AlarmDlgTest, RowsShowEveryColumnNewestOnTop) {
     EXPECT_EQ(Cell(0, 4), "\xEF\xBF\xBD\xEF\xBF\xBDok");
 }
 
+TEST_F(AlarmDlgTest, NewEntriesAboveKeepTheSelectionAndAScrolledViewWhereTheyAre) {
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    for (int i = 0; i < 40; ++i)
+        Send("1,Entry " + std::to_string(i), EMODE_STANDING, 2);
+    QAbstractItemView* view = window_.List()->View();
+    const auto topEntry = [&] { return Cell(view->indexAt(QPoint(1, 1)).row(), 4); };
+    // At the top the newest entry comes into sight.
+    ASSERT_EQ(topEntry(), "Entry 39");
+    Send("1,Entry 40", EMODE_STANDING, 2);
+    EXPECT_EQ(topEntry(), "Entry 40");
+    // Scrolled down to an entry and one selected: three more arrive above.
+    Select({20}); // "Entry 20"
+    view->scrollTo(Model()->index(15, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_EQ(topEntry(), "Entry 25");
+    for (int i = 41; i < 44; ++i)
+        Send("1,Entry " + std::to_string(i), EMODE_STANDING, 2);
+    EXPECT_EQ(topEntry(), "Entry 25");
+    ASSERT_EQ(window_.List()->GetSelectedItems(), std::vector<int>{23});
+    EXPECT_EQ(Cell(23, 4), "Entry 20");
+}
+
+TEST_F(AlarmDlgTest, AnInfoOrStatusCutByItsColumnShowsWholeInItsTooltip) {
+    window_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    const std::string info = "Checksum errors in sensor data from the starboard transducer";
+    Send("2," + info, EMODE_STANDING, 5);
+    Select({0});
+    Click(CAlarmDlg::IDC_ACKNOWLEDGE);
+    QAbstractItemView* view = window_.List()->View();
+    const auto tip = [&](int column) {
+        return window_.List()->CutTextAt(view->visualRect(Model()->index(0, column)).center()).toStdString();
+    };
+    EXPECT_EQ(tip(4), info);
+    EXPECT_EQ(tip(1), Cell(0, 1)); // "Acknowledged" in its narrow column
+    EXPECT_EQ(tip(0), "");         // "ALARM" shows whole
+}
+
 TEST_F(AlarmDlgTest, HealthPassedAddsAClearedStatusRowAndResetsTheIndicator) {
     for (int mode : {0, 1}) {
         Send("", mode, 0);
