@@ -29,6 +29,21 @@ int PercentOf(std::int32_t stored) {
     return std::clamp<std::int32_t>(stored, 0, 100);
 }
 
+// The menu lists Moss before Soil, the tables are the other way round.
+constexpr struct {
+    int id;
+    int palette;
+} kPaletteItems[] = {
+    {CWaterfallWindow::ID_PALETTE_GREYSCALE, PALETTE_GREYSCALE},
+    {CWaterfallWindow::ID_PALETTE_INVERSE_GREY, PALETTE_INVERSE_GREY},
+    {CWaterfallWindow::ID_PALETTE_RED, PALETTE_RED},
+    {CWaterfallWindow::ID_PALETTE_GREEN, PALETTE_GREEN},
+    {CWaterfallWindow::ID_PALETTE_BLUE, PALETTE_BLUE},
+    {CWaterfallWindow::ID_PALETTE_RUST, PALETTE_RUST},
+    {CWaterfallWindow::ID_PALETTE_MOSS, PALETTE_MOSS},
+    {CWaterfallWindow::ID_PALETTE_SOIL, PALETTE_SOIL},
+};
+
 QRect FreeScreenArea() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect free = screen->availableGeometry();
@@ -205,12 +220,15 @@ void CWaterfallWindow::OnCommand(int id) {
         return;
     case ID_SCALING_MEAN:
         image_.SetScaling(CWaterfallImage::SCALING_MEAN);
+        MarkViewItems();
         return;
     case ID_SCALING_PEAK:
         image_.SetScaling(CWaterfallImage::SCALING_PEAK);
+        MarkViewItems();
         return;
     case ID_SCALING_RMS:
         image_.SetScaling(CWaterfallImage::SCALING_RMS);
+        MarkViewItems();
         return;
     case ID_VIEW_READOUT:
         SetReadoutShown(!readout_);
@@ -236,24 +254,11 @@ void CWaterfallWindow::OnCommand(int id) {
     default:
         break;
     }
-    // The menu lists Moss before Soil, the tables are the other way round.
-    static constexpr struct {
-        int id;
-        int palette;
-    } kPalettes[] = {
-        {ID_PALETTE_GREYSCALE, PALETTE_GREYSCALE},
-        {ID_PALETTE_INVERSE_GREY, PALETTE_INVERSE_GREY},
-        {ID_PALETTE_RED, PALETTE_RED},
-        {ID_PALETTE_GREEN, PALETTE_GREEN},
-        {ID_PALETTE_BLUE, PALETTE_BLUE},
-        {ID_PALETTE_RUST, PALETTE_RUST},
-        {ID_PALETTE_MOSS, PALETTE_MOSS},
-        {ID_PALETTE_SOIL, PALETTE_SOIL},
-    };
-    for (const auto& entry : kPalettes)
+    for (const auto& entry : kPaletteItems)
         if (entry.id == id) {
             palette_ = entry.palette;
             image_.SetPalette(palette_);
+            MarkViewItems();
             return;
         }
 }
@@ -420,6 +425,15 @@ void CWaterfallWindow::MarkViewItems() {
     CMenu* menu = GetMenu();
     if (menu == nullptr)
         return;
+    // The palette and the scaling in use carry the mark of their group.
+    for (const auto& entry : kPaletteItems)
+        if (entry.palette == palette_)
+            menu->CheckMenuRadioItem(ID_PALETTE_GREYSCALE, ID_PALETTE_SOIL, entry.id);
+    const int scaling = image_.Scaling();
+    menu->CheckMenuRadioItem(ID_SCALING_MEAN, ID_SCALING_RMS,
+                             scaling == CWaterfallImage::SCALING_PEAK  ? ID_SCALING_PEAK
+                             : scaling == CWaterfallImage::SCALING_RMS ? ID_SCALING_RMS
+                                                                       : ID_SCALING_MEAN);
     menu->CheckMenuItem(ID_VIEW_READOUT, readout_);
     menu->CheckMenuItem(ID_VIEW_RANGE_SCALE, rangeScale_);
     menu->CheckMenuItem(ID_VIEW_SCROLLBACK, scrollbackOn_);

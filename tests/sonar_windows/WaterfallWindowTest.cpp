@@ -156,12 +156,12 @@ TEST(WaterfallMenus, ItemsAsTheResourcesStoreThem) {
     } cases[] = {
         {Which::HighFrequency,
          {{"Image", {"Brightness && Contrast..."}, {}},
-          {"Palette", palettes, {}},
-          {"Scaling", {"Mean", "Peak", "RMS"}, {}},
+          {"Palette", palettes, {"Greyscale"}}, // the palette and the scaling in use
+          {"Scaling", {"Mean", "Peak", "RMS"}, {"Mean"}},
           {"View", view, {"Cursor Read-out", "Scrollback", "Zoom 1x"}}}},
         {Which::SubBottom,
          {{"Image", {"Brightness && Contrast"}, {}},
-          {"Palette", palettes, {}},
+          {"Palette", palettes, {"Greyscale"}},
           {"View", view, {"Scrollback", "Zoom 1x"}}}},
     };
     for (const auto& c : cases) {
@@ -206,6 +206,37 @@ TEST(WaterfallMenus, PaletteItemsLoadTheirTablesMossSevenSoilSix) {
                 ASSERT_EQ(shown[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i)]) << i;
         }
     }
+}
+
+TEST(WaterfallMenus, ThePaletteAndTheScalingInUseAreMarked) {
+    const auto marked = [](const CWaterfallWindow& window, const char* title) {
+        QStringList checked;
+        for (const char* item : {"Greyscale", "Inverse Grey", "Red", "Green", "Blue", "Rust", "Moss", "Soil",
+                                 "Mean", "Peak", "RMS"})
+            if (QAction* action = MenuItem(window, title, item); action != nullptr && action->isChecked())
+                checked << item;
+        return checked;
+    };
+    for (Which which : {Which::HighFrequency, Which::SubBottom}) {
+        SCOPED_TRACE(Name(which));
+        TempSettings files;
+        auto window = MakeWindow(which, files.Settings());
+        // A new settings file: greyscale.
+        EXPECT_EQ(marked(*window, "Palette"), QStringList{"Greyscale"});
+        Choose(*window, "Palette", "Moss");
+        EXPECT_EQ(marked(*window, "Palette"), QStringList{"Moss"});
+        Choose(*window, "Palette", "Moss"); // again: still the one in use
+        EXPECT_EQ(marked(*window, "Palette"), QStringList{"Moss"});
+        Choose(*window, "Palette", "Soil");
+        EXPECT_EQ(marked(*window, "Palette"), QStringList{"Soil"});
+    }
+    TempSettings files;
+    auto window = MakeWindow(Which::HighFrequency, files.Settings());
+    EXPECT_EQ(marked(*window, "Scaling"), QStringList{"Mean"});
+    Choose(*window, "Scaling", "RMS");
+    EXPECT_EQ(marked(*window, "Scaling"), QStringList{"RMS"});
+    Choose(*window, "Scaling", "Peak");
+    EXPECT_EQ(marked(*window, "Scaling"), QStringList{"Peak"});
 }
 
 TEST(WaterfallMenus, ScalingChangesOnlyLaterLinesUntilAResizeRebuilds) {
