@@ -9,6 +9,7 @@
 #include "controls/ColorRef.h"
 #include "controls/LampStatic.h"
 #include "controls/ShadeButton.h"
+#include "detect/DetectorDesk.h"
 #include "geo/Geodesy.h"
 #include "imagery/WaterfallDlg.h"
 #include "link/DataRecordRouter.h"
@@ -146,6 +147,9 @@ CVedAruDlg::~CVedAruDlg() {
     if (map_ != nullptr)
         displays_.RemoveSonarLineSink(map_.get());
     map_.reset();
+    if (detector_ != nullptr)
+        displays_.RemoveSonarLineSink(detector_.get());
+    detector_.reset();
     contacts_.reset();
     DestroyWindow();
 }
@@ -211,6 +215,9 @@ void CVedAruDlg::OnInitDialog() {
     };
     contacts_->List().AddListener(showContacts);
     showContacts(CContactList::Change::Reset, 0);
+    // 6c. The detector, when its setting has it on, proposes contacts from every side-scan line.
+    detector_ = std::make_unique<CDetectorDesk>(extras_, contacts_->List(), this);
+    displays_.AddSonarLineSink(detector_.get());
 
     // 7.
     SetTimer(TIMER_CLOCK, kClockIntervalMs);
@@ -1254,6 +1261,8 @@ std::string FileNameOf(const std::string& path) {
 } // namespace
 
 bool CVedAruDlg::OpenXtf(const std::string& path) {
+    if (detector_ != nullptr)
+        detector_->Restart(); // a file is a survey of its own
     xtfEndPosted_ = false;
     xtfRangeShown_ = 0;
     if (contacts_ != nullptr)
@@ -1294,6 +1303,8 @@ void CVedAruDlg::ReleaseXtf() {
 }
 
 bool CVedAruDlg::OpenZorv(const std::string& path) {
+    if (detector_ != nullptr)
+        detector_->Restart(); // a file is a survey of its own
     // The same callback and queue as the live link's records.
     player_.Setup(inbox_.get(), &CLinkInbox::RecordCallback);
     if (contacts_ != nullptr)

@@ -40,6 +40,7 @@
 class CAlarmDlg;
 class CContactDesk;
 class CMapDesk;
+class CDetectorDesk;
 class CColorLabel;
 class CConfigFile;
 class CDataRecordRouter;
@@ -147,6 +148,7 @@ public:
     CContactDesk* Contacts() const { return contacts_.get(); }
     // The Map window and its line sink; null before OnInitDialog.
     CMapDesk* Map() const { return map_.get(); }
+    CDetectorDesk* Detector() const { return detector_.get(); }
 
     // --- Playback (IPlaybackControl), for the playback page ---
     // By the path's extension: ".xtf" to the XTF reader, ".szorv" to the record-file player.
@@ -297,6 +299,7 @@ private:
     std::unique_ptr<CAlarmDlg> alarm_;
     std::unique_ptr<CContactDesk> contacts_;
     std::unique_ptr<CMapDesk> map_;
+    std::unique_ptr<CDetectorDesk> detector_; // after the contacts: it adds to their list
     std::unique_ptr<CVeskRemoteClient> client_;
     // Declared after the client, so it goes first: its jobs call the client.
     std::unique_ptr<CLinkWorker> worker_;
