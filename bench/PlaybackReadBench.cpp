@@ -5,22 +5,34 @@
 // in /tmp (or the folder given) once and kept for later runs. Each reading is timed five times;
 // the best of each is reported, with the reader's share of cat's throughput.
 //
-//     build/dev/bench/bench_playback_read [folder]
+// Then the timeline and the record check: indexing the XTF file (the worker's whole job) in
+// seconds per GB, seeking in it (a seek and the ping read there, 200 places at random, the
+// mean and the worst), and the link's verified decode of one side-scan record (both CRCs)
+// against a memcpy of it. A larger XTF file (2 GB from vesk-sim-xtf, say) can be given second:
+// the index and the seeks are then measured on it.
+//
+//     build/dev/bench/bench_playback_read [folder [large.xtf]]
 
+#include "playback/PlaybackIndex.h"
 #include "playback/XtfReader.h"
 #include "ruskel/ZorvEncode.h"
 #include "ruskel/ZorvFile.h"
 #include "ruskel/ZorvFileWriter.h"
+#include "ruskel/ZorvProtocol.h"
 #include "sim/Payloads.h"
 #include "sim/XtfWriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -153,6 +165,76 @@ int main(int argc, char** argv) {
         }
     });
     Report(".szorv, CZorvFile::Read, both CRCs checked", zorvPath, zorv, zorvCat, records);
+
+    // The index and seeking, on the large file when one is given.
+    const std::string indexPath = argc > 2 ? argv[2] : xtfPath;
+    const double gb = std::filesystem::file_size(indexPath) / 1e9;
+    Cat(indexPath);
+    CPlaybackIndex index;
+    const double indexing = Best([&] {
+        std::atomic<bool> done{false};
+        index.Start(indexPath, [&] { done = true; });
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
+    // Adopted once for the seeks.
+    std::atomic<bool> ready{false};
+    index.Start(indexPath, [&] { ready = true; });
+    while (!ready)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    index.Adopt();
+    std::printf("%-44s %8.2f s per GB   (%zu pings in %.2f GB)\n", "XTF index on the worker", indexing / gb,
+                index.Count(), gb);
+    CXtfReader reader;
+    if (index.Count() > 0 && reader.Open(indexPath)) {
+        std::mt19937 pick(7);
+        double total = 0, worst = 0;
+        constexpr int kSeeks = 200;
+        for (int i = 0; i < kSeeks; ++i) {
+            const std::size_t ping = pick() % index.Count();
+            const auto start = std::chrono::steady_clock::now();
+            reader.Seek(index.At(ping).offset);
+            const std::uint8_t* line = reader.ReadNextPing();
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (line == nullptr || reader.LastPing().offset != index.At(ping).offset)
+                std::fprintf(stderr, "seek to ping %zu missed\n", ping);
+            total += s;
+            worst = std::max(worst, s);
+        }
+        std::printf("%-44s %8.3f ms mean   %8.3f ms worst   (%d seeks)\n", "XTF seek and read the ping there",
+                    1e3 * total / kSeeks, 1e3 * worst, kSeeks);
+    }
+
+    // The link's check of one side-scan record, as its reader decodes what arrives.
+    namespace ss = vesksim::sidescan;
+    std::vector<std::uint8_t> payload(ss::PayloadSize(kSamples), 0), record;
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<std::uint8_t>(Next16());
+    ruskel::RecordFields fields{.recordType = ruskel::kRecordSideScan, .sonar = ruskel::kSonarSideScanHigh};
+    ruskel::EncodeRecord(fields, payload, record);
+    std::vector<std::uint8_t> copy(record.size());
+    constexpr int kRepeats = 20'000;
+    const double decode = Best([&] {
+        for (int i = 0; i < kRepeats; ++i) {
+            const tagRECORDHEADERZORV* header = nullptr;
+            const std::uint8_t* body = nullptr;
+            std::uint32_t length = 0;
+            if (!CZorvProtocol::DecodeRecord(record.data(), static_cast<std::uint32_t>(record.size()), true,
+                                             &header, &body, &length))
+                std::exit(1);
+            checksum += body[length - 1];
+        }
+    });
+    const double memcopy = Best([&] {
+        for (int i = 0; i < kRepeats; ++i) {
+            std::memcpy(copy.data(), record.data(), record.size());
+            checksum += copy[static_cast<std::size_t>(i) % copy.size()];
+        }
+    });
+    const double recordMb = kRepeats * record.size() / 1e6;
+    std::printf("%-44s %8.0f MB/s   memcpy %8.0f MB/s   %5.2f x memcpy's time   (%zu-byte record)\n",
+                "Link decode, both CRCs verified", recordMb / decode, recordMb / memcopy, decode / memcopy,
+                record.size());
     std::printf("(checksum %u)\n", checksum);
     return 0;
 }

@@ -149,13 +149,10 @@ void CXtfReader::FindScale() {
         reference = std::max<std::uint32_t>(*at, 1);
     }
     scaleReference_ = reference;
-    // The table covers 4 x the reference and more: everything above it is 255 anyway.
+    // The table covers 4 x the reference and more: everything above it is 255 anyway. Made when
+    // the first wide ping is drawn, so 8-bit files never pay for it.
     scaleShift_ = static_cast<unsigned>(std::max(0, static_cast<int>(std::bit_width(reference)) - 14));
-    scale_.resize(65'536);
-    for (std::uint32_t i = 0; i < scale_.size(); ++i) {
-        const double v = static_cast<double>(static_cast<std::uint64_t>(i) << scaleShift_);
-        scale_[i] = static_cast<std::uint8_t>(std::min(255.0, std::floor(255.0 * std::sqrt(v / reference))));
-    }
+    scale_.clear();
     // Playing starts at the first packet, with nothing counted yet.
     position_ = kFileHeaderSize;
     resyncs_ = 0;
@@ -284,6 +281,14 @@ void CXtfReader::PlaceSide(int side, const std::uint8_t* samples, std::uint32_t 
     if (w == 1) {
         std::memcpy(out, samples, n);
         return;
+    }
+    if (scale_.empty()) {
+        scale_.resize(65'536);
+        for (std::uint32_t i = 0; i < scale_.size(); ++i) {
+            const double v = static_cast<double>(static_cast<std::uint64_t>(i) << scaleShift_);
+            scale_[i] = static_cast<std::uint8_t>(
+                std::min(255.0, std::floor(255.0 * std::sqrt(v / scaleReference_))));
+        }
     }
     const std::uint8_t* table = scale_.data();
     if (w == 2 && scaleShift_ == 0) {

@@ -7,6 +7,7 @@
 #include "support/MessageSink.h"
 #include "support/RecordingConsole.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -185,6 +186,47 @@ TEST_F(PlaybackPageTest, ASetKeepsItsFirstFiftyFilesAndAnUnreadableOneStopsIt) {
               QStringList{QStringLiteral("Error Accessing file(s), check file status/permissions")});
     EXPECT_EQ(page_->NextIndex(), 1);
     EXPECT_EQ(control_.opens.size(), 1u);
+}
+
+// The timeline's controls: the rate list sets a real-time rate and the short real-time period,
+// "Speed List" takes the speed list's period back; the step buttons and a released slider go
+// to the console; the position shows 1-based with the record time in UTC.
+TEST_F(PlaybackPageTest, TheTimelineControlsReachTheConsole) {
+    auto* rate = page_->Item<CComboBox>(CPlaybackPage::IDC_RATE);
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(page_->SelectedRate(), 0);
+    for (int i : {1, 2, 3, 4, 0}) {
+        rate->SetCurSel(i);
+        emit rate->activated(i);
+    }
+    EXPECT_EQ(control_.rates, (std::vector<double>{1, 2, 5, 10, 0}));
+    EXPECT_EQ(control_.intervals, (std::vector<unsigned>{10, 10, 10, 10, 40}));
+    // While a rate is chosen the speed list changes nothing, and a file opens at the short period.
+    rate->SetCurSel(3);
+    emit rate->activated(3);
+    control_.intervals.clear();
+    auto* speed = page_->Item<CComboBox>(CPlaybackPage::IDC_SPEED);
+    speed->SetCurSel(4);
+    emit speed->activated(4);
+    EXPECT_TRUE(control_.intervals.empty());
+    Script().QueueOpenFileAnswer({MakeFile(QStringLiteral("a.xtf"), 2000)});
+    page_->OnOpenFile();
+    ASSERT_EQ(control_.opens.size(), 1u);
+    EXPECT_EQ(control_.opens[0].interval, 10u);
+
+    static_cast<QAbstractButton*>(page_->GetDlgItem(CPlaybackPage::IDC_STEP_BACK))->click();
+    static_cast<QAbstractButton*>(page_->GetDlgItem(CPlaybackPage::IDC_STEP_FORWARD))->click();
+    EXPECT_EQ(control_.steps, (std::vector<int>{-1, 1}));
+
+    page_->ShowIndexing(1, 4);
+    EXPECT_EQ(page_->PositionText(), QStringLiteral("Indexing the file... 25 %"));
+    // 2024-03-01 12:34:56.780 UTC.
+    page_->ShowPosition(99, 1000, 1'709'296'496'780);
+    EXPECT_EQ(page_->PositionText(), QStringLiteral("Ping 100 of 1000   12:34:56.780 UTC"));
+    EXPECT_EQ(page_->SliderMaximum(), 999);
+    EXPECT_EQ(page_->SliderPosition(), 99);
+    page_->OnSliderReleased(640);
+    EXPECT_EQ(control_.seeks, (std::vector<int>{640}));
 }
 
 } // namespace
