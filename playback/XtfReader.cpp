@@ -121,8 +121,12 @@ bool CXtfReader::Begin() {
 }
 
 void CXtfReader::FindScale() {
-    std::vector<std::uint32_t> values;
-    for (std::uint32_t pings = 0; pings < kScalePings && values.size() < kScaleValues;) {
+    // The values up to 65,535 counted in bins (no sort), the larger ones of 32-bit files kept
+    // apart for the rare file whose percentile lies among them.
+    std::vector<std::uint32_t> counts;
+    std::vector<std::uint32_t> wide; // values of 32-bit files
+    std::uint64_t total = 0;
+    for (std::uint32_t pings = 0; pings < kScalePings && total < kScaleValues;) {
         const Step step = NextPacket();
         if (step == Step::End)
             break;
@@ -132,26 +136,47 @@ void CXtfReader::FindScale() {
         const std::uint16_t w = layout_.width;
         if (w < 2 || w > kMaxSampleWidth)
             continue;
+        if (counts.empty())
+            counts.assign(65'536, 0);
         for (int c = 0; c < 2; ++c) {
-            const std::size_t n = std::min<std::size_t>(layout_.counts[c], kScaleValues - values.size());
+            const std::size_t n = std::min<std::size_t>(layout_.counts[c], kScaleValues - total);
             const std::uint8_t* samples = View(layout_.sampleAt[c], n * w);
             if (samples == nullptr)
                 break;
-            for (std::size_t i = 0; i < n; ++i)
-                values.push_back(Value(samples + i * w, w));
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t v = Value(samples + i * w, w);
+                if (v <= 65'535)
+                    ++counts[v];
+                else
+                    wide.push_back(v);
+            }
+            total += n;
         }
     }
     std::uint32_t reference = kFullScale;
-    if (!values.empty()) {
-        const auto at = values.begin() + static_cast<std::ptrdiff_t>(kScalePercentile *
-                                                                     static_cast<double>(values.size() - 1));
-        std::nth_element(values.begin(), at, values.end());
-        reference = std::max<std::uint32_t>(*at, 1);
+    if (total > 0) {
+        const auto rank = static_cast<std::uint64_t>(kScalePercentile * static_cast<double>(total - 1));
+        std::uint64_t below = 0;
+        std::uint32_t v = 0;
+        for (; v < counts.size() && below + counts[v] <= rank; ++v)
+            below += counts[v];
+        if (v < counts.size()) {
+            reference = v;
+        } else {
+            const auto at = wide.begin() + static_cast<std::ptrdiff_t>(rank - below);
+            std::nth_element(wide.begin(), at, wide.end());
+            reference = *at;
+        }
+        reference = std::max<std::uint32_t>(reference, 1);
     }
     scaleReference_ = reference;
     // The table covers 4 x the reference and more: everything above it is 255 anyway. Made when
     // the first wide ping is drawn, so 8-bit files never pay for it.
-    scaleShift_ = static_cast<unsigned>(std::max(0, static_cast<int>(std::bit_width(reference)) - 14));
+    // Up to a reference of 65,535 the table takes every 16-bit value as it is (anything above
+    // is 255 anyway); a higher one (32-bit samples) indexes it by the top bits.
+    scaleShift_ = reference <= 65'535
+                      ? 0
+                      : static_cast<unsigned>(std::max(0, static_cast<int>(std::bit_width(reference)) - 14));
     scale_.clear();
     // Playing starts at the first packet, with nothing counted yet.
     position_ = kFileHeaderSize;
@@ -292,8 +317,12 @@ void CXtfReader::PlaceSide(int side, const std::uint8_t* samples, std::uint32_t 
     }
     const std::uint8_t* table = scale_.data();
     if (w == 2 && scaleShift_ == 0) {
-        for (std::uint32_t i = 0; i < n; ++i)
-            out[i] = table[Get16(samples + 2 * i)];
+        static_assert(std::endian::native == std::endian::little); // samples are little-endian
+        for (std::uint32_t i = 0; i < n; ++i) {
+            std::uint16_t v;
+            std::memcpy(&v, samples + 2 * i, sizeof v);
+            out[i] = table[v];
+        }
         return;
     }
     for (std::uint32_t i = 0; i < n; ++i)
