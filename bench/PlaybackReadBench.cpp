@@ -7,8 +7,9 @@
 //
 // Then the timeline and the record check: indexing the XTF file (the worker's whole job) in
 // seconds per GB, seeking in it (a seek and the ping read there, 200 places at random, the
-// mean and the worst), and the link's verified decode of one side-scan record (both CRCs)
-// against a memcpy of it. A larger XTF file (2 GB from vesk-sim-xtf, say) can be given second:
+// mean and the worst), and the link's verified decode of a side-scan record (both CRCs)
+// against a memcpy of it: one record over and over (in the caches) and 256 MB of records in
+// turn (from memory, as records arrive). A larger XTF file (2 GB from vesk-sim-xtf, say) can be given second:
 // the index and the seeks are then measured on it.
 //
 //     build/dev/bench/bench_playback_read [folder [large.xtf]]
@@ -232,9 +233,36 @@ int main(int argc, char** argv) {
         }
     });
     const double recordMb = kRepeats * record.size() / 1e6;
+    // The same with records not in the caches, as they arrive: 256 MB of them in turn.
+    const std::size_t ringRecords = (256u << 20) / record.size();
+    std::vector<std::uint8_t> ring(ringRecords * record.size()), ringCopy(ring.size());
+    for (std::size_t r = 0; r < ringRecords; ++r)
+        std::memcpy(ring.data() + r * record.size(), record.data(), record.size());
+    const double coldDecode = Best([&] {
+        for (std::size_t r = 0; r < ringRecords; ++r) {
+            const tagRECORDHEADERZORV* header = nullptr;
+            const std::uint8_t* body = nullptr;
+            std::uint32_t length = 0;
+            if (!CZorvProtocol::DecodeRecord(ring.data() + r * record.size(),
+                                             static_cast<std::uint32_t>(record.size()), true, &header, &body,
+                                             &length))
+                std::exit(1);
+            checksum += body[length - 1];
+        }
+    });
+    const double coldCopy = Best([&] {
+        for (std::size_t r = 0; r < ringRecords; ++r) {
+            std::memcpy(ringCopy.data() + r * record.size(), ring.data() + r * record.size(), record.size());
+            checksum += ringCopy[r * record.size()];
+        }
+    });
+    const double ringMb = ring.size() / 1e6;
+    std::printf("%-44s %8.0f MB/s   memcpy %8.0f MB/s   %5.2f x memcpy's time   (256 MB of records)\n",
+                "Link decode, both CRCs, records not cached", ringMb / coldDecode, ringMb / coldCopy,
+                coldDecode / coldCopy);
     std::printf("%-44s %8.0f MB/s   memcpy %8.0f MB/s   %5.2f x memcpy's time   (%zu-byte record)\n",
-                "Link decode, both CRCs verified", recordMb / decode, recordMb / memcopy, decode / memcopy,
-                record.size());
+                "Link decode, both CRCs, one cached record", recordMb / decode, recordMb / memcopy,
+                decode / memcopy, record.size());
     std::printf("(checksum %u)\n", checksum);
     return 0;
 }

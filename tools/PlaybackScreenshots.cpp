@@ -1,7 +1,8 @@
 // Renders playback offscreen into PNGs: a recording made by the PLC simulator's logging and an
 // XTF survey from vesk-sim-xtf's writer, each played at "Fastest" into the high-frequency
 // waterfall: page-playback.png (the Playback page while the recording plays),
-// waterfall-playback-szorv.png, waterfall-playback-xtf.png and console-playback.png. Run it
+// waterfall-playback-szorv.png, waterfall-playback-xtf.png, page-playback-timeline.png (the page
+// while the survey plays at 1x after a seek) and console-playback.png. Run it
 // through the playback_screenshots target, or:
 //
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_playback_screenshots docs/screenshots
@@ -48,9 +49,16 @@ int main(int argc, char** argv) {
     ClickButton(console.GetDlgItem(IDC_STOP));
     ProcessEventsFor(300);
 
-    // The XTF survey, 16-bit samples, through the reader alone.
+    // The XTF survey, 16-bit samples, through the reader alone: at "Fastest", then the slider let
+    // go further on and the survey's own pace (1x) from there, as an operator reviews a line.
     OpenAndPlay(console, dialogs, survey);
-    ProcessEventsFor(7000);
+    ProcessEventsFor(4000);
+    Page(console).OnSliderReleased(600);
+    auto* rate = Page(console).Item<CComboBox>(CPlaybackPage::IDC_RATE);
+    rate->SetCurSel(1);
+    emit rate->activated(1);
+    ProcessEventsFor(4000);
+    ok = SaveWidget(&Page(console), out, "page-playback-timeline.png") && ok;
     ok = SaveWidget(hf, out, "waterfall-playback-xtf.png") && ok;
 
     console.EndConsole();
