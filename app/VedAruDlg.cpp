@@ -30,6 +30,7 @@
 #include "resources/ResourceIds.h"
 #include "resources/ResourceLoader.h"
 #include "resources/WindowMessages.h"
+#include "ruskel/RecordTime.h"
 #include "settings/ConfigFile.h"
 #include "settings/UsableValues.h"
 #include "userdirs/UserDirs.h"
@@ -62,6 +63,10 @@ const QString kSystemIdle = QStringLiteral("SYSTEM IDLE");
 // then the event loop runs timers, input and painting before the next turn.
 constexpr int kLinkEntriesPerTurn = 30;
 constexpr auto kLinkTurnBudget = std::chrono::milliseconds(10);
+
+// The alarm list's entry while the console tries the PLC again: an event of the kind that carries
+// its text as it stands.
+constexpr int kRetryingCode = 1;
 
 // The logo's light grey shows the window's face through it.
 constexpr QRgb kLogoTransparent = qRgb(192, 192, 192);
@@ -515,6 +520,16 @@ void CVedAruDlg::OnLinkEnded() {
         SetTimer(TIMER_RECONNECT, reconnectIntervalMs_);
         if (panel_ != nullptr)
             panel_->NotifyPage(CPanelTab::PAGE_SETUP, WM_PLC_RETRYING);
+        // Beside the loss itself, the alarm list says what the console does about it.
+        if (alarm_ != nullptr) {
+            const std::int64_t ms = platform::ToEpochMs(platform::SystemClock().GetSystemTime()).value_or(0);
+            const tagRECORDTIME now =
+                ruskel::MakeRecordTime(std::chrono::system_clock::time_point(std::chrono::milliseconds(ms)));
+            const QByteArray text = QStringLiteral("Connecting to the PLC again every %1 s")
+                                        .arg(reconnectIntervalMs_ / 1000.0)
+                                        .toUtf8();
+            alarm_->OnAlarmMessage(text.constData(), EMODE_STANDING, kRetryingCode, now);
+        }
     } else if (panel_ != nullptr) {
         panel_->NotifyPage(CPanelTab::PAGE_SETUP, WM_PLC_LINK_DOWN);
     }

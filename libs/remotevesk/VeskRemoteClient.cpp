@@ -24,6 +24,18 @@ int MsUntil(Clock::time_point t) {
     return static_cast<int>(std::clamp<long long>(ms, 0, 60'000));
 }
 
+// try_lock in short steps, not a timed lock: the sanitiser that checks the threads does not see
+// every timed lock of the library.
+bool TryLockForAWhile(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds wait) {
+    const auto until = Clock::now() + wait;
+    while (!lock.try_lock()) {
+        if (Clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 // The event the console lists as a standing alarm and answers by disconnecting.
 void BuildLinkLostStatus(std::vector<uint8_t>& out, const std::string& why) {
     std::string text = "Link to PLC lost";
@@ -173,7 +185,7 @@ void CVeskRemoteClient::StopReader() {
     const bool wasWritable = writable_.exchange(false); // no frame starts from here on
     {
         std::unique_lock write(writeMutex_, std::defer_lock);
-        if (write.try_lock_for(kWriterWait) && wasWritable) {
+        if (TryLockForAWhile(write, kWriterWait) && wasWritable) {
             // Only what the socket takes at once: a PLC that stopped reading gets no goodbye.
             std::vector<uint8_t> goodbye;
             wire::EncodeGoodbye(goodbye, "console disconnected");

@@ -118,9 +118,9 @@ private:
     std::vector<uint8_t> linkLost_;
 
     // The socket's descriptor stays fixed while the reader runs; closing waits for the join.
-    // Timed, so that a Disconnect never waits long for a writer blocked by a PLC that stopped
-    // reading: it shuts the socket down under that writer instead.
-    std::timed_mutex writeMutex_;
+    // A Disconnect only tries it for a while (TryLockForAWhile), so that it never waits long for
+    // a writer blocked by a PLC that stopped reading: it shuts the socket down under it instead.
+    std::mutex writeMutex_;
     wire::CSocket socket_;
     std::atomic<bool> writable_{false};
     std::vector<uint8_t> writeBuffer_;

@@ -211,6 +211,14 @@ TEST_F(LinkLampTest, APlcThatNeverAnswersStopsNothingAndDisconnectActsAtOnce) {
     ASSERT_TRUE(console_test::WaitForTheLink(Console(), 1000));
     test_support::ProcessEventsFor(50);
     EXPECT_EQ(platform::testing::DialogScript().MessageTexts().size(), 1) << "no box for the ended request";
+
+    // The console's end (QUIT, or a stop signal) while a request waits: at once too.
+    Connect(plc.Port());
+    ASSERT_TRUE(Console().IsConnected());
+    EXPECT_LT(add(3), std::chrono::milliseconds(100));
+    const auto ending = Clock::now();
+    Console().EndConsole();
+    EXPECT_LT(Clock::now() - ending, std::chrono::milliseconds(300));
 }
 
 } // namespace

@@ -117,6 +117,13 @@ TEST_F(LinkRecoveryTest, EveryKindOfLossKeepsTheStreamsRequestedAndTheNextLinkRe
         for (int s = 0; s < CDisplaySetupPage::kStreamCount; ++s)
             EXPECT_TRUE(Console().Panel()->DisplaySetupPage()->IsRequested(s)) << s;
         EXPECT_EQ(Console().IsReconnecting(), c.retried);
+        if (c.retried) {
+            // The loss in the alarm list, and after it that the console tries again.
+            const CAlarmHistory& events = Console().AlarmWindow()->History();
+            ASSERT_GE(events.Size(), 2u);
+            EXPECT_EQ(events.Entry(events.Size() - 2).code, CAlarmDlg::kCodeLinkLost);
+            EXPECT_EQ(events.Entry(events.Size() - 1).info, "Connecting to the PLC again every 0.2 s");
+        }
         EXPECT_TRUE(
             WaitFor([&] { return LampRow() == (c.retried ? CLampStatic::YELLOW : CLampStatic::RED); }));
         if (c.end != End::PlcAsksToGo)
