@@ -189,9 +189,11 @@ TEST_F(ConsoleLinkTest, LostLinkDisconnectsRaisesTheAlarmAndTheLampShowsTheRetri
     ASSERT_TRUE(WaitFor([&] { return !Console().IsConnected(); }));
     EXPECT_TRUE(Console().IsReconnecting());
     EXPECT_TRUE(WaitFor([&] { return LinkLampRow() == CLampStatic::YELLOW; }));
+    // The loss, then the console's own entry that it tries again; only the loss counts as an alarm.
     const CAlarmHistory& events = Console().AlarmWindow()->History();
-    ASSERT_GT(events.Size(), 0u);
-    EXPECT_EQ(events.Entry(events.Size() - 1).code, CAlarmDlg::kCodeLinkLost);
+    ASSERT_GT(events.Size(), 1u);
+    EXPECT_EQ(events.Entry(events.Size() - 2).code, CAlarmDlg::kCodeLinkLost);
+    EXPECT_EQ(events.Entry(events.Size() - 1).info, "Connecting to the PLC again every 3 s");
     EXPECT_EQ(Console().AlarmCount(), 1);
     EXPECT_EQ(Console().Lamp(IDC_ALARM_LAMP)->ColourRow(), CLampStatic::RED);
     EXPECT_TRUE(DialogScript().Calls().empty());
