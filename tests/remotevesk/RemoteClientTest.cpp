@@ -594,13 +594,13 @@ TEST(RemoteClient, DisconnectReturnsAtOnceWhateverThePlcDoes) {
         Inbox inbox;
         std::atomic<int> requests{0};
         std::atomic<bool> connected{false};
+        const std::string text(1000, 'p'); // outlives the caller thread
         std::thread caller;
         if (c.stuck == Stuck::OnTheHello) {
             caller = std::thread([&] { connected = Connect(client, inbox, plc.Port()); });
             std::this_thread::sleep_for(100ms);
         } else {
             ASSERT_TRUE(Connect(client, inbox, plc.Port()));
-            const std::string text(1000, 'p');
             caller = std::thread([&] {
                 while (!done) {
                     if (c.stuck == Stuck::OnASend)
