@@ -503,6 +503,13 @@ TEST_F(AttitudeWindowTest, ARepaintShowsAChangeThePacingHeldBack) {
     EXPECT_EQ(Pixel(chart1_.Picture(), inside.x(), inside.y()), RGB(0, 0, 200));
 }
 
+TEST_F(AttitudeWindowTest, TheUpperPaneStartsAtItsOwnHeightAndTheLowerTakesTheRest) {
+    Open();
+    CPaneSplitter* splitter = window_->Splitter();
+    EXPECT_EQ(splitter->GetPane(0)->height(), 130);
+    EXPECT_EQ(splitter->GetPane(1)->height(), splitter->height() - 130 - splitter->handleWidth());
+}
+
 TEST_F(AttitudeWindowTest, ResizingKeepsTheMarginsAndTheInitialSizeIsTheSmallest) {
     Open();
     const QSize initial = window_->size();

@@ -8,9 +8,11 @@
 #include "nav/HeadingDial.h"
 #include "nav/TimeSeriesGraph.h"
 #include "platform/DialogUnits.h"
+#include "support/EventLoop.h"
 #include "support/ReferenceImage.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -84,6 +86,64 @@ TEST_F(NavPictures, LabelsAreMeasuredInTheirOwnFontNotTheApplications) {
     CHeadingDial::Draw(tape, 40);
     QApplication::setFont(before);
     EXPECT_TRUE(MatchesReference(tape, QStringLiteral("nav-heading-40")));
+}
+
+// Counts the paint events a widget gets: an engine that redraws must have its host repaint.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+TEST_F(NavPictures, EveryRedrawReachesTheScreen) {
+    Host host(300, 200);
+    PaintCounter counter;
+    host.widget.installEventFilter(&counter);
+    const auto painted = [&] {
+        counter.paints = 0;
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return counter.paints > 0;
+    };
+    CDepthGraph depth;
+    depth.Create(&host.widget, 0, 0, 300, 200);
+    painted();
+    depth.AddSample(50.0, 10.0);
+    EXPECT_TRUE(painted()) << "depth view";
+
+    CTimeSeriesGraph chart;
+    chart.Create(&host.widget, &host.widget, 100);
+    chart.Resize(0, 0, 300, 200);
+    painted();
+    chart.Redraw();
+    EXPECT_TRUE(painted()) << "strip chart";
+
+    // A placement away from the corner: the picture takes its size.
+    chart.Resize(10, 20, 110, 220);
+    EXPECT_EQ(chart.Picture().size(), QSize(100, 200));
+}
+
+TEST_F(NavPictures, AShownHeadingTapeShowsEachNewHeadingAndARepaintOnlyCopies) {
+    CHeadingDial dial;
+    dial.resize(321, 55);
+    dial.show();
+    ASSERT_TRUE(test_support::WaitFor([&] { return dial.Redraws() > 0; })); // its first paint
+    dial.SetHeading(40);
+    dial.SetHeading(358);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MatchesReference(dial.grab().toImage(), QStringLiteral("nav-heading-358")));
+    const std::uint64_t renders = dial.Redraws();
+    dial.repaint();
+    EXPECT_EQ(dial.Redraws(), renders);
+    // While hidden the tape only remembers; shown again it draws the heading it was given last.
+    dial.hide();
+    dial.SetHeading(40);
+    EXPECT_EQ(dial.Redraws(), renders);
+    dial.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(MatchesReference(dial.grab().toImage(), QStringLiteral("nav-heading-40")));
 }
 
 NavRecord OneRecord(double latitude, double longitude, float seconds) {

@@ -55,6 +55,12 @@ TEST(PositionFormat, CoordinatesInTheThreeFormats) {
         EXPECT_EQ(F::Coordinate(c.radians, F::Longitude, F::DecimalDegrees),
                   QString::fromLatin1(c.decimal) + QStringLiteral("  ") + QChar::fromLatin1(c.lonLetter));
         EXPECT_EQ(F::Coordinate(c.radians, F::Latitude, F::Radians), QString::fromLatin1(c.radiansText));
+        // The same place given in degrees (the cursor read-out's positions) reads the same.
+        const double degrees = c.radians * 180.0 / 3.14159265358979323846;
+        for (int format : {F::DegreesMinutesSeconds, F::DecimalDegrees, F::Radians})
+            for (F::Axis axis : {F::Latitude, F::Longitude})
+                EXPECT_EQ(F::Degrees(degrees, axis, format), F::Coordinate(c.radians, axis, format))
+                    << c.radians << " " << format << " " << axis;
     }
     EXPECT_EQ(F::Coordinate(0.5, F::Latitude, 3), QString());
 }
