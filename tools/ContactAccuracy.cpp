@@ -1,0 +1,104 @@
+// The contacts' accuracy over a longer survey than the test plays: the simulator's XTF survey
+// played through the console, each target's strongest highlight geo-referenced as a contact is,
+// against the simulator's truth. Prints every target and the median and worst errors.
+//
+//     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_contact_accuracy [pings] [seed]
+
+#include "../tests/console/ContactAccuracy.h"
+#include "PlaybackToolSupport.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int pings = argc > 1 ? std::atoi(argv[1]) : 1200;
+    const int seed = argc > 2 ? std::atoi(argv[2]) : 1;
+    QTemporaryDir work;
+    vesksim::SimulatedXtfOptions options;
+    options.path = work.filePath(QStringLiteral("survey.xtf")).toStdString();
+    options.targetsOut = work.filePath(QStringLiteral("truth.csv")).toStdString();
+    options.pings = std::uint32_t(pings);
+    options.seed = std::uint64_t(seed);
+    std::string why;
+    if (!vesksim::WriteSimulatedXtf(options, &why)) {
+        std::fprintf(stderr, "no survey: %s\n", why.c_str());
+        return 1;
+    }
+    playback_tool::PlaybackConsole session(work, 0);
+    CVedAruDlg& console = session.Console();
+    contact_accuracy::CLineRecorder recorder;
+    console.Displays().AddSonarLineSink(&recorder);
+    console.OpenPlaybackFile(0, QString::fromStdString(options.path), 10);
+    ClickButton(console.GetDlgItem(IDC_RECORD));
+    WaitFor([&] { return recorder.lines.size() >= std::size_t(pings) || !console.IsPlaying(); }, pings * 100 + 5000);
+    std::printf("%zu lines played\n", recorder.lines.size());
+
+    // VESK_DUMP=<id>: the target's surroundings as /tmp/target-<id>.png (lines down, range across).
+    if (const char* dump = std::getenv("VESK_DUMP")) {
+        for (const auto& target : contact_accuracy::ReadTruth(options.targetsOut)) {
+            if (target.id != std::atoi(dump))
+                continue;
+            std::vector<const contact_accuracy::Line*> near;
+            double across = 0;
+            for (const auto& line : recorder.lines) {
+                double along = 0, x = 0;
+                if (!line.facts.nav)
+                    continue;
+                contact_accuracy::AlongAcross(*line.facts.nav, {target.latitude, target.longitude}, along, x);
+                if (std::fabs(along) < 3) {
+                    near.push_back(&line);
+                    across = x;
+                }
+            }
+            if (near.empty())
+                break;
+            const auto& f = near[0]->facts;
+            const double alt = f.nav->altitude;
+            const double slant = std::sqrt(across * across + alt * alt);
+            const auto side = across > 0 ? geo::Side::Starboard : geo::Side::Port;
+            const auto k0 = std::uint32_t((slant - 3) / f.SlantPerSample());
+            const auto k1 = std::uint32_t((slant + 8) / f.SlantPerSample());
+            QImage image(int(k1 - k0), int(near.size()), QImage::Format_Grayscale8);
+            for (std::size_t i = 0; i < near.size(); ++i)
+                for (std::uint32_t k = k0; k < k1; ++k)
+                    image.scanLine(int(i))[k - k0] = contact_accuracy::SampleAt(*near[i], side, k);
+            image.scaled(image.width() / 2, image.height() * 4).save(QStringLiteral("/tmp/target-%1.png").arg(target.id));
+            std::printf("dumped target %d: alt %.2f slant %.2f, %zu lines, %.4f m a sample\n", target.id, alt, slant,
+                        near.size(), f.SlantPerSample());
+        }
+    }
+    std::vector<double> errors, heights;
+    double worst = 0, worstHeight = 0;
+    int passed = 0, count = 0;
+    std::printf("%4s %-8s %7s %6s %8s %7s %7s %7s %7s\n", "id", "kind", "slant", "share", "error", "allowed", "height",
+                "truth", "h.err%");
+    const auto truth = contact_accuracy::ReadTruth(options.targetsOut);
+    for (const auto& target : truth) {
+        const auto r = contact_accuracy::MeasureTarget(recorder.lines, target);
+        if (!r.measured)
+            continue;
+        std::printf("%4d %-8s %7.2f %6.2f %8.3f %7.2f %7.3f %7.3f %7.1f  along %6.2f across %6.2f\n", target.id,
+                    target.kind.c_str(), r.slantRange, r.rangeShare, r.positionError, r.allowed, r.height,
+                    target.height, 100 * r.heightError, r.alongError, r.acrossError);
+        if (!contact_accuracy::IsCompactAndAlone(target, truth) || r.rangeShare < 0.1 || r.rangeShare > 0.9)
+            continue;
+        ++count;
+        passed += r.positionError <= r.allowed;
+        errors.push_back(r.positionError);
+        worst = std::max(worst, r.positionError);
+        if (std::isfinite(r.heightError)) {
+            heights.push_back(std::fabs(r.heightError));
+            worstHeight = std::max(worstHeight, std::fabs(r.heightError));
+        }
+    }
+    std::printf("compact, lone targets within 10-90 %% of the range: %d, position within bounds: %d\n", count, passed);
+    std::printf("position error: median %.3f m, worst %.3f m\n", contact_accuracy::Median(errors), worst);
+    std::printf("height error: median %.1f %%, worst %.1f %% (%zu shadows)\n", 100 * contact_accuracy::Median(heights),
+                100 * worstHeight, heights.size());
+    console.EndConsole();
+    return 0;
+}
