@@ -25,11 +25,13 @@ constexpr double kStrongSigmas = 4.0; // and this many local spreads above it
 constexpr double kStrongNear = 2.0;   // within this many altitudes of slant, where shadows are short
 constexpr double kClipLow = 0.4;      // the seabed's own range on the normalised scale
 constexpr double kClipHigh = 1.6;
-constexpr double kShadowLevel = 0.5;    // a shadow stays below this share of the local level
-constexpr double kShadowGap = 0.6;      // m of slant a shadow may start past its highlight
-constexpr double kMinShadow = 0.15;     // m of slant
-constexpr double kMinHeight = 0.25;     // m, from the shadow: lower is the seabed's own relief
-constexpr double kGuardMargin = 2.0;    // m before a shadow kept out of the background
+constexpr double kShadowLevel = 0.5;  // a shadow stays below this share of the local level
+constexpr double kShadowGap = 0.6;    // m of slant a shadow may start past its highlight
+constexpr double kMinShadow = 0.15;   // m of slant
+constexpr double kMinHeight = 0.25;   // m, from the shadow: lower is the seabed's own relief
+constexpr double kGuardMargin = 2.0;  // m before a shadow kept out of the background
+constexpr double kSmoothSpread = 0.3; // local spread of smooth ground, on the normalised scale
+constexpr double kRoughFloor = 0.5;
 constexpr double kMinSpread = 0.12;     // floor of the local spread, on the normalised scale
 constexpr std::uint64_t kMaxGap = 6;    // pings without a hit that end an object
 constexpr double kRangeTolerance = 2.0; // m of slant between the hits of one object
@@ -246,7 +248,10 @@ void CSideScanDetector::FindHits(SideState& s, double altitude) {
                 const double dark = depth / 0.5 * std::min(1.0, length / 0.5);
                 const bool standing =
                     std::isfinite(hit.height) && (hit.height >= kMinHeight || bright >= 1.0);
-                hit.score = standing ? 0.5 * bright + 0.5 * dark : 0.0;
+                // Rough ground (rock, boulder-strewn gravel) casts shadows of its own: the more
+                // the seabed around varies, the more a target must stand out of it.
+                const double rough = std::clamp(kSmoothSpread / spread, kRoughFloor, 1.0);
+                hit.score = standing ? (0.5 * bright + 0.5 * dark) * rough : 0.0;
                 // The object lies between its bright face and the top that casts the shadow.
                 hit.slant = peak < c && highlight > 1.2
                                 ? 0.5 * (static_cast<double>(peak) + 0.5 + slant / cellMetres_) * cellMetres_
