@@ -42,9 +42,9 @@ void BM_AddOneContactTo(benchmark::State& state) {
         list.Add(ManyContacts(1).front());
         store.Flush();
     }
-    state.counters["csv_kml_geojson_bytes"] = double(contactfiles::Csv(list.Entries()).size() +
-                                                     contactfiles::Kml(list.Entries()).size() +
-                                                     contactfiles::GeoJson(list.Entries()).size());
+    state.counters["csv_kml_geojson_bytes"] =
+        double(contactfiles::Csv(list.Entries()).size() + contactfiles::Kml(list.Entries()).size() +
+               contactfiles::GeoJson(list.Entries()).size());
 }
 BENCHMARK(BM_AddOneContactTo)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -31,6 +31,13 @@ int main(int argc, char** argv) {
         const detect::TruthFigures f = detect::RunTruth(o);
         std::printf("seed %llu, %.0f min\n\n%s\n", static_cast<unsigned long long>(seed), minutes,
                     detect::FormatTruth(f).c_str());
+        if (std::getenv("VESK_DETECT_MISSED") != nullptr) {
+            for (const auto& m : f.missed) {
+                std::printf(
+                    "missed %s %.2f m high on %s, slant %.1f m at %.1f m altitude, nearest proposal %.1f m\n",
+                    m.kind.c_str(), m.height, m.seabed.c_str(), m.slant, m.altitude, m.nearest);
+            }
+        }
         if (all.seabeds.empty()) {
             all = f;
             continue;

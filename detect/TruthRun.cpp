@@ -146,6 +146,7 @@ TruthFigures RunTruth(const TruthRunOptions& o) {
         int kind = 0;
         int side = -1; // passed on this side within 10 to 90 % of the range, if it counts
         bool found = false;
+        double slant = 0, altitude = 0;
     };
     std::vector<Target> targets;
     const double edge = 2.0 * o.pingRate; // pings: the first and last two seconds do not count
@@ -173,6 +174,8 @@ TruthFigures RunTruth(const TruthRunOptions& o) {
             static_cast<double>(at) + edge < static_cast<double>(places.size()) && slant >= 0.1 * o.range &&
             slant <= 0.9 * o.range) {
             x.side = across > 0 ? 1 : 0;
+            x.slant = slant;
+            x.altitude = p.altitude;
         }
         targets.push_back(x);
     }
@@ -234,6 +237,17 @@ TruthFigures RunTruth(const TruthRunOptions& o) {
         ++f.total.targets;
         at.found += x.found;
         f.total.found += x.found;
+        if (!x.found) {
+            double nearest = 1e9;
+            for (const Detection& d : detections) {
+                if (d.position && (d.side == geo::Side::Port ? 0 : 1) == x.side) {
+                    double north = 0, east = 0;
+                    local.Of(d.position->latitude, d.position->longitude, north, east);
+                    nearest = std::min(nearest, std::hypot(north - x.north, east - x.east));
+                }
+            }
+            f.missed.push_back({x.truth.kind, kKinds[x.kind], x.truth.height, x.slant, x.altitude, nearest});
+        }
     }
     if (!errors.empty()) {
         std::nth_element(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(errors.size() / 2),

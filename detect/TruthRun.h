@@ -41,8 +41,19 @@ struct SeabedFigures {
     double FalsePer500m() const;    // per side, the two sides together
 };
 
+// A counting target no proposal found.
+struct MissedTarget {
+    std::string kind; // wreck, boulder, debris
+    std::string seabed;
+    double height = 0;   // m
+    double slant = 0;    // m, as the vehicle passed it
+    double altitude = 0; // m, then
+    double nearest = 0;  // m to the nearest proposal of its side; large when none
+};
+
 struct TruthFigures {
     std::vector<SeabedFigures> seabeds; // every kind, in a fixed order
+    std::vector<MissedTarget> missed;
     SeabedFigures total;
     int pings = 0;
     double medianError = 0; // m
