@@ -320,27 +320,31 @@ void CWaterfallWindow::OnMessage(unsigned message, WPARAM wParam, LPARAM) {
 
 void CWaterfallWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    const QImage* picture = &image_.Frame();
-    if (!IsLive()) {
-        if (viewDirty_ || view_.size() != size())
-            RenderView();
-        picture = &view_;
-    }
-    if (!picture->isNull())
-        painter.drawImage(QPoint(0, 0), *picture);
-    // Before the first picture, after ReleaseImage and while a drag makes the window larger
-    // than the last picture, the rest is plain black rather than whatever was there.
-    const QRegion bare = QRegion(event->rect()) - QRegion(picture->rect());
-    for (const QRect& rect : bare)
-        painter.fillRect(rect, Qt::black);
-    if (!overlays_.empty() || rangeScale_) {
-        painter.save();
-        painter.setClipRect(PictureArea());
-        for (IWaterfallOverlay* overlay : overlays_)
-            overlay->PaintOverlay(painter, *this);
-        if (rangeScale_)
-            PaintRangeScale(painter);
-        painter.restore();
+    // A moving mouse repaints only the read-out strip: the picture is left as it is.
+    const bool stripOnly = readout_ && ReadoutRect().contains(event->rect());
+    if (!stripOnly) {
+        const QImage* picture = &image_.Frame();
+        if (!IsLive()) {
+            if (viewDirty_ || view_.size() != size())
+                RenderView();
+            picture = &view_;
+        }
+        if (!picture->isNull())
+            painter.drawImage(QPoint(0, 0), *picture);
+        // Before the first picture, after ReleaseImage and while a drag makes the window larger
+        // than the last picture, the rest is plain black rather than whatever was there.
+        const QRegion bare = QRegion(event->rect()) - QRegion(picture->rect());
+        for (const QRect& rect : bare)
+            painter.fillRect(rect, Qt::black);
+        if (!overlays_.empty() || rangeScale_) {
+            painter.save();
+            painter.setClipRect(PictureArea());
+            for (IWaterfallOverlay* overlay : overlays_)
+                overlay->PaintOverlay(painter, *this);
+            if (rangeScale_)
+                PaintRangeScale(painter);
+            painter.restore();
+        }
     }
     if (readout_)
         PaintReadout(painter);
@@ -800,7 +804,11 @@ void CWaterfallWindow::PaintReadout(QPainter& painter) const {
     const QRect strip = ReadoutRect();
     painter.fillRect(strip, kStripBackground);
     painter.setPen(kStripText);
-    painter.drawText(strip.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, readoutText_);
+    // The text's layout is made once for each new text, not at every paint.
+    if (readoutLayout_.text() != readoutText_)
+        readoutLayout_.setText(readoutText_);
+    const int ascentGap = (strip.height() - painter.fontMetrics().height()) / 2;
+    painter.drawStaticText(strip.left() + 4, strip.top() + ascentGap, readoutLayout_);
 }
 
 void CWaterfallWindow::UpdateReadout() {

@@ -38,6 +38,7 @@
 #include "settings/VedAruConfig.h"
 
 #include <QSize>
+#include <QStaticText>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -247,6 +248,7 @@ private:
     std::uint64_t heldTop_ = 0;     // the newest edge's line while not following
     std::optional<QPointF> cursor_; // the mouse on the picture
     QString readoutText_;
+    mutable QStaticText readoutLayout_;
     bool measuring_ = false;
     QPointF measureFrom_;
     QImage view_; // the picture drawn from the long history while not live
