@@ -7,17 +7,21 @@
 //   waterfall-sbp.png       sub-bottom profiler: seabed, layers and a buried pipe's hyperbola
 //   waterfall-palettes.png  one picture in the eight palettes, the three scalings, and a few
 //                           brightness and contrast settings
+//   waterfall-hf-readout.png  the high-frequency side scan with its range scale and the read-out
+//                           of the wreck's brightest echo under the mouse
 //
 // Run it through the waterfall_screenshots target, or:
 //
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_waterfall_screenshots docs/screenshots
 
 #include "SaveImage.h"
+#include "geo/NavHistory.h"
 #include "imagery/DataScaler.h"
 #include "imagery/SbpDisplayDlg.h"
 #include "imagery/WaterfallDlg.h"
 #include "link/DataRecordRouter.h"
 #include "resources/WindowMessages.h"
+#include "ruskel/RecordTime.h"
 #include "ruskel/ZorvEncode.h"
 #include "settings/ConfigFile.h"
 #include "sim/Seafloor.h"
@@ -52,11 +56,14 @@ using Line = std::vector<std::uint8_t>;
 class LineCollector : public IDisplayRouting {
 public:
     std::vector<Line> lines[3];
+    std::vector<geo::LineFacts> facts[3];
 
     bool RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
-                        const geo::LineFacts&) override {
-        if (channel >= 0 && channel < 3)
+                        const geo::LineFacts& f) override {
+        if (channel >= 0 && channel < 3) {
             lines[channel].emplace_back(bytes, bytes + count);
+            facts[channel].push_back(f);
+        }
         return true;
     }
     void SetSonarCaption(int, const SonarCaptionInfo&) override {}
@@ -65,7 +72,11 @@ public:
 
 struct Survey {
     std::vector<Line> highFrequency, lowFrequency, subBottom;
+    std::vector<geo::LineFacts> highFrequencyFacts;
 };
+
+// The survey starts at 10:00 UTC on 1 March 2024 (day 61).
+constexpr double kSurveyStartOfDay = 10 * 3600;
 
 // Pings each sonar over [from, to) seconds of the survey and routes every ping as a record.
 Survey Record(double sideScanFrom, double sideScanTo, double profilerFrom, double profilerTo) {
@@ -86,6 +97,10 @@ Survey Record(double sideScanFrom, double sideScanTo, double profilerFrom, doubl
     // The gain normalisers off, as the console starts: the sonars' own gain steps show.
     CDataScaler hf1, hf2, lf1, lf2, profiler;
     CDataRecordRouter router(collector, RouterScalers{hf1, hf2, lf1, lf2, profiler});
+    // The vehicle's fixes, as its navigation records would give them, for the lines' facts.
+    geo::NavHistory fixes;
+    router.SetNavHistory(&fixes);
+    double now = 0;
     std::vector<std::uint8_t> record;
     std::uint32_t sequence = 0;
 
@@ -97,6 +112,10 @@ Survey Record(double sideScanFrom, double sideScanTo, double profilerFrom, doubl
         fields.recordType = type;
         fields.sonar = sonar;
         fields.sequence = ++sequence;
+        const double seconds = kSurveyStartOfDay + now;
+        fields.time = ruskel::MakeRecordTime(2024, 61, static_cast<unsigned>(seconds / 3600),
+                                             static_cast<unsigned>(std::fmod(seconds, 3600) / 60),
+                                             std::fmod(seconds, 60));
         const std::uint32_t length =
             ruskel::SealRecord(fields, record.data(), static_cast<std::uint32_t>(payloadSize),
                                static_cast<std::uint32_t>(record.size()));
@@ -114,6 +133,15 @@ Survey Record(double sideScanFrom, double sideScanTo, double profilerFrom, doubl
             lf.Ping(p, v, nullptr);
             continue;
         }
+        now = t;
+        geo::NavFix fix;
+        fix.time = 19'783.0 * 86'400 + kSurveyStartOfDay + t;
+        fix.latitude = v.latitude * 180 / std::numbers::pi;
+        fix.longitude = v.longitude * 180 / std::numbers::pi;
+        fix.heading = v.heading;
+        fix.altitude = v.altitude;
+        fix.depth = v.depth;
+        fixes.Add(fix);
         route(ruskel::kRecordSideScan, ruskel::kSonarSideScanHigh, hf.PayloadSize(),
               [&](std::uint8_t* payload) { hf.Ping(p, v, payload); });
         route(ruskel::kRecordSideScan, ruskel::kSonarSideScanLow, lf.PayloadSize(),
@@ -124,12 +152,14 @@ Survey Record(double sideScanFrom, double sideScanTo, double profilerFrom, doubl
         if (t < profilerFrom)
             continue;
         const VehicleState v = track.At(t);
+        now = t;
         route(ruskel::kRecordSubBottom, ruskel::kSonarSubBottom, sbp.PayloadSize(),
               [&](std::uint8_t* payload) { sbp.Ping(p, v, payload); });
     }
 
     Survey survey;
     survey.highFrequency = std::move(collector.lines[kSonarChannelHighFrequency]);
+    survey.highFrequencyFacts = std::move(collector.facts[kSonarChannelHighFrequency]);
     survey.lowFrequency = std::move(collector.lines[kSonarChannelLowFrequency]);
     survey.subBottom = std::move(collector.lines[kSonarChannelSubBottom]);
     return survey;
@@ -176,6 +206,38 @@ QImage Shot(CWaterfallWindow& window, const std::vector<Line>& lines) {
     for (const Line& line : lines)
         window.Update(line.data(), static_cast<std::uint32_t>(line.size()));
     QImage shot = window.grab().toImage();
+    window.ReleaseImage();
+    return shot;
+}
+
+// The read-out over the brightest echo of the starboard side away from nadir (the wreck's), with
+// the mouse drawn there.
+QImage ReadoutShot(CWaterfallWindow& window, const std::vector<Line>& lines,
+                   const std::vector<geo::LineFacts>& facts) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        window.Update(lines[i].data(), static_cast<std::uint32_t>(lines[i].size()), facts[i]);
+    const QRect area = window.PictureArea();
+    const QImage& frame = window.Image().Frame();
+    QPoint brightest = area.center();
+    int best = -1;
+    for (int y = area.top() + 20; y < area.bottom() - 20; ++y)
+        for (int x = area.left() + 20; x < area.right() - 20; ++x) {
+            if (x < area.center().x() + area.width() / 5)
+                continue;
+            const int level = qGray(frame.pixel(x, y));
+            if (level > best) {
+                best = level;
+                brightest = QPoint(x, y);
+            }
+        }
+    window.PointAt(QPointF(brightest));
+    QImage shot = window.grab().toImage();
+    QPainter p(&shot);
+    p.setPen(QPen(Qt::white, 1));
+    p.drawLine(brightest - QPoint(8, 0), brightest + QPoint(8, 0));
+    p.drawLine(brightest - QPoint(0, 8), brightest + QPoint(0, 8));
+    p.end();
+    std::printf("read-out: %s\n", qPrintable(window.ReadoutText()));
     window.ReleaseImage();
     return shot;
 }
@@ -292,5 +354,14 @@ int main(int argc, char** argv) {
                    folder, "waterfall-sbp.png");
     }
     ok &= Save(Sheet(survey.highFrequency, settings), folder, "waterfall-palettes.png");
+    {
+        CWaterfallDlg hf(settings);
+        hf.SetKind(CWaterfallDlg::KIND_HIGH_FREQUENCY);
+        SetUp(hf, QRect(0, 0, 760, 560), {"Rust", "Mean", 5, 5}, true);
+        Choose(hf, "View", "Range Scale");
+        ok &= Save(Titled(ReadoutShot(hf, survey.highFrequency, survey.highFrequencyFacts),
+                          Caption(kSonarChannelHighFrequency, 75)),
+                   folder, "waterfall-hf-readout.png");
+    }
     return ok ? 0 : 1;
 }
