@@ -77,8 +77,7 @@ QString CMapImage::ScaleBarText(double metres) {
 }
 
 void CMapImage::DrawMosaic(QImage& image, const MapView& view, CSideScanMosaic& mosaic) {
-    CMosaicGrid& grid =
-        view.metresPerPixel >= mosaic.Overview().CellSize() ? mosaic.Overview() : mosaic.Grid();
+    CMosaicGrid& grid = mosaic.LevelFor(view.metresPerPixel);
     std::int64_t minI = 0, minJ = 0, maxI = 0, maxJ = 0;
     if (!grid.CellBounds(minI, minJ, maxI, maxJ)) {
         return;
@@ -155,8 +154,10 @@ void CMapImage::Render(QImage& image, const MapView& view, CMapSurvey& survey,
                 }
                 painter.drawPolyline(curve);
                 const QPointF left = Screen(view, projection->Forward({lat, minLon}));
-                painter.drawText(QPointF(4, std::clamp(left.y(), 14.0, h - 4.0) - 3),
-                                 DegreesText(lat, true, latStep));
+                // Clear of the longitudes along the top and the scale bar at the foot.
+                if (left.y() > 30 && left.y() < h - 40) {
+                    painter.drawText(QPointF(4, left.y() - 3), DegreesText(lat, true, latStep));
+                }
             }
             for (double lon = std::ceil(minLon / lonStep) * lonStep; lon <= maxLon; lon += lonStep) {
                 QPolygonF curve;

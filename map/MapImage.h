@@ -42,8 +42,8 @@ public:
                 const std::vector<MapContact>& contacts, const CMapBackground* background,
                 const MapLayers& layers = {}) const;
 
-    // The mosaic alone: each pixel the cell under its middle, from the overview when a pixel
-    // spans more than an overview cell; pixels of no cell are left as they are.
+    // The mosaic alone: each pixel the cell under its middle, of the coarsest level whose cells are
+    // no larger than a pixel; pixels of no cell are left as they are.
     static void DrawMosaic(QImage& image, const MapView& view, CSideScanMosaic& mosaic);
 
     // The grid's spacing in degrees along a side of the view `spanDegrees` long: the finest round

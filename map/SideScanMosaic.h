@@ -1,7 +1,8 @@
 #pragma once
 // The high-frequency side scan laid on the map: each line, slant-range corrected (ground range
 // from a flat seabed at the line's altitude, so the nadir gap closes), written into the mosaic at
-// its cell size and into a coarse overview of it for views zoomed far out, and into the coverage.
+// its cell size, into two coarser overviews of it (4 and 16 cells across) for views zoomed out,
+// and into the coverage.
 //
 // Along each side the line is stepped in ground range at half a cell, each step taking the sample
 // whose slant range is nearest, so every cell the line crosses gets a sample however the samples
@@ -13,6 +14,7 @@
 #include "map/MosaicGrid.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 class CSideScanMosaic {
@@ -21,7 +23,8 @@ public:
     static constexpr double kMinCellSize = 0.05;
     static constexpr double kMaxCellSize = 10.0;
     // Overview cells are this many mosaic cells across.
-    static constexpr int kOverviewFactor = 8;
+    static constexpr int kOverviewFactors[] = {4, 16};
+    static constexpr int kOverviews = 2;
     // Two lines in a row whose nadirs lie farther apart do not cover the seabed between them.
     static constexpr double kMaxLineGap = 10.0; // m
 
@@ -39,15 +42,17 @@ public:
     void Break() { previous_.reset(); }
 
     CMosaicGrid& Grid() { return grid_; }
-    CMosaicGrid& Overview() { return overview_; }
+    // Level 0 is the mosaic, 1 and 2 the overviews.
+    CMosaicGrid& Level(int level) { return level == 0 ? grid_ : *overviews_[level - 1]; }
+    // The coarsest level whose cells are no larger than `metresPerPixel`: what a picture at that
+    // scale shows.
+    CMosaicGrid& LevelFor(double metresPerPixel);
     const CCoverageGrid& Coverage() const { return coverage_; }
-    std::size_t MemoryBytes() const {
-        return grid_.MemoryBytes() + overview_.MemoryBytes() + coverage_.MemoryBytes();
-    }
+    std::size_t MemoryBytes() const;
 
 private:
     CMosaicGrid grid_;
-    CMosaicGrid overview_;
+    std::unique_ptr<CMosaicGrid> overviews_[kOverviews];
     CCoverageGrid coverage_;
     std::optional<LineFootprint> previous_;
 };

@@ -85,6 +85,27 @@ TEST(SideScanMosaic, EachSampleFillsTheCellsAtItsGroundRange) {
     EXPECT_EQ(mosaic.Grid().At(under.x, under.y), 255 - 24); // slant 12.0 to 12.5 m is sample 24
 }
 
+TEST(SideScanMosaic, SamplesFinerThanTheCellsAreAveraged) {
+    const auto projection = Projection();
+    // 0.1 m samples alternating 0 and 200 under 1 m cells (two steps of half a cell each): a mean
+    // of the two to five samples a step spans, not one of them.
+    const geo::LineFacts line = maptest::Line(kLatitude, kLongitude, 0.0, 10.0, 60.0, 600);
+    std::vector<std::uint8_t> samples(1200);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        samples[k] = k % 2 ? 200 : 0;
+    }
+    CSideScanMosaic mosaic(1.0);
+    mosaic.AddLine(*FootprintOf(projection, line), line, samples.data());
+    for (const double ground : {5.5, 20.5, 45.5}) {
+        for (const double azimuth : {90.0, 270.0}) {
+            const MapPoint p = maptest::Utm32(maptest::Direct(kLatitude, kLongitude, azimuth, ground));
+            const auto v = mosaic.Grid().At(p.x, p.y);
+            ASSERT_TRUE(v) << ground;
+            EXPECT_NEAR(*v, 100, 34) << ground << " " << azimuth;
+        }
+    }
+}
+
 TEST(SideScanMosaic, ACellFilledByTwoLinesTakesTheSampleNearerToNadir) {
     const auto projection = Projection();
     // Two lines heading north, 30 m apart: a cell 10 m east of the western one is 20 m from the

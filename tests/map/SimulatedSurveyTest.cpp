@@ -1,12 +1,7 @@
 #include "map/MapSurvey.h"
 
-#include "sim/Payloads.h"
-#include "sim/Seafloor.h"
-#include "sim/SonarModels.h"
-#include "sim/SurveyTrack.h"
-#include "sim/TargetTruth.h"
-
 #include "MapTestSupport.h"
+#include "SimulatedSideScan.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +15,8 @@ namespace {
 
 constexpr std::uint64_t kSeed = 1;
 
-struct Simulation {
-    vesksim::SurveyPlan plan;
-    std::unique_ptr<vesksim::CSeafloor> seafloor;
-    std::unique_ptr<vesksim::CSurveyTrack> track;
-
-    Simulation() {
-        vesksim::ChooseSurveyArea(vesksim::CSeafloor(kSeed), plan);
-        seafloor = std::make_unique<vesksim::CSeafloor>(kSeed, vesksim::MakeLandmarks(plan));
-        track = std::make_unique<vesksim::CSurveyTrack>(*seafloor, plan);
-    }
-
-    geo::NavFix Fix(double t) const {
-        const vesksim::VehicleState v = track->At(t);
-        return {1.8e9 + t,
-                v.latitude * geo::kDegreesPerRadian,
-                v.longitude * geo::kDegreesPerRadian,
-                v.heading,
-                v.altitude,
-                v.depth};
-    }
-};
-
 TEST(SimulatedSurvey, TheCoveredShareOfASweptSquareAndOfAnUnsweptOne) {
-    const Simulation sim;
+    const maptest::SimulatedSideScan sim(kSeed, 60);
     CMapSurvey survey(0.5);
     constexpr double range = 60;
     constexpr std::uint32_t samples = 600;
@@ -113,46 +86,18 @@ std::vector<Truth> ReadTruth(const std::string& path) {
 }
 
 TEST(SimulatedSurvey, TargetsAppearInTheMosaicAtTheirTruePlaces) {
-    const Simulation sim;
+    constexpr double range = 60;
+    maptest::SimulatedSideScan sim(kSeed, range);
     const std::string truthPath =
         (std::filesystem::temp_directory_path() / ("vesk_map_truth_" + std::to_string(::getpid()) + ".csv"))
             .string();
-    vesksim::CTargetTruth truth(*sim.seafloor, *sim.track);
     std::string why;
-    ASSERT_TRUE(truth.Open(truthPath, &why)) << why;
-    vesksim::CSideScanModel hf(*sim.seafloor, *sim.track, kSeed, vesksim::HighFrequencySpec(), 0);
-    constexpr double range = 60;
-    ASSERT_TRUE(hf.SetRange(range));
-    const std::uint32_t n = hf.Samples();
-    std::vector<std::uint8_t> payload(hf.PayloadSize()), line(2 * std::size_t{n});
-    const std::size_t second = vesksim::sidescan::kSecondBase + std::size_t{2} * n;
+    ASSERT_TRUE(sim.WriteTruth(truthPath, &why)) << why;
     CMapSurvey survey(0.25);
     const double seconds = 90, rate = 10;
     for (int i = 0; i < seconds * rate; ++i) {
-        const double t = i / rate;
-        const vesksim::VehicleState v = sim.track->At(t);
-        hf.Ping(i, v, payload.data());
-        truth.Advance(0, t, range);
-        // The samples brought to a steady level and kept to 8 bits, as a recording of them would.
-        const double scale =
-            1600 / (std::max(hf.ExpectedLevel(v), 1e-9) * std::ldexp(1.0, hf.GainExponent())) / 16;
-        for (std::uint32_t k = 0; k < n; ++k) {
-            const double port =
-                scale * vesksim::Get<std::uint16_t>(payload.data(), vesksim::sidescan::kSamples + 2 * k);
-            const double starboard =
-                scale *
-                vesksim::Get<std::uint16_t>(payload.data(), second + vesksim::sidescan::kSamples + 2 * k);
-            line[geo::LineIndexOfSample(n, geo::Side::Port, k)] =
-                static_cast<std::uint8_t>(std::clamp(port, 0.0, 255.0));
-            line[geo::LineIndexOfSample(n, geo::Side::Starboard, k)] =
-                static_cast<std::uint8_t>(std::clamp(starboard, 0.0, 255.0));
-        }
-        geo::LineFacts facts;
-        facts.time = 1.8e9 + t;
-        facts.range = hf.Range();
-        facts.samplesPerSide = n;
-        facts.nav = sim.Fix(t);
-        survey.AddLine(facts, line.data());
+        const geo::LineFacts facts = sim.Ping(i, i / rate);
+        survey.AddLine(facts, sim.Line());
     }
     const auto targets = ReadTruth(truthPath);
     std::filesystem::remove(truthPath);
