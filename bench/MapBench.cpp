@@ -149,6 +149,11 @@ int Hour() {
             survey.Mosaic().Grid().Trim();
             drawing += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - d0;
         }
+        if (k % (600 * 30) == 600 * 30 - 1) {
+            std::printf("  %2.0f min: cpu %.1f s, of it redrawing %.1f s, mosaic %.1f MB\n", (k + 1) / 1800.0,
+                        CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu0, drawing, survey.Mosaic().MemoryBytes() / 1e6);
+            std::fflush(stdout);
+        }
     }
     const double cpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
     const CMosaicGrid& grid = survey.Mosaic().Grid();

@@ -24,6 +24,55 @@ double TrueNorthOnGrid(const CMapProjection& projection, const geo::GeoPoint& at
     return std::atan2(b.x - a.x, b.y - a.y) * geo::kDegreesPerRadian;
 }
 
+// Screen polylines from map points: a point less than a pixel from the last one kept is left out,
+// and so is a segment wholly outside the picture, so a long track costs what it shows.
+class ScreenPath {
+public:
+    ScreenPath(QPainter& painter, const MapView& view)
+        : painter_(painter), view_(view), bounds_(-8.0, -8.0, view.width + 16.0, view.height + 16.0) {}
+    ~ScreenPath() { Break(); }
+
+    void Add(const MapPoint& p) {
+        const QPointF s = Screen(view_, p);
+        if (!started_) {
+            started_ = true;
+            last_ = s;
+            return;
+        }
+        const QRectF box = QRectF(last_, s).normalized().adjusted(-1, -1, 1, 1);
+        if (!box.intersects(bounds_)) {
+            Break();
+            last_ = s;
+            started_ = true;
+            return;
+        }
+        if (std::fabs(s.x() - last_.x()) + std::fabs(s.y() - last_.y()) < 1.0) {
+            return;
+        }
+        if (line_.isEmpty()) {
+            line_ << last_;
+        }
+        line_ << s;
+        last_ = s;
+    }
+    // Draws what was gathered; the next point starts a new line.
+    void Break() {
+        if (line_.size() >= 2) {
+            painter_.drawPolyline(line_);
+        }
+        line_.clear();
+        started_ = false;
+    }
+
+private:
+    QPainter& painter_;
+    const MapView& view_;
+    QRectF bounds_;
+    QPolygonF line_;
+    QPointF last_;
+    bool started_ = false;
+};
+
 QString DegreesText(double value, bool latitude, double step) {
     const char hemisphere = latitude ? (value < 0 ? 'S' : 'N') : (value < 0 ? 'W' : 'E');
     value = std::fabs(value);
@@ -175,16 +224,28 @@ void CMapImage::Render(QImage& image, const MapView& view, CMapSurvey& survey,
 
     if (layers.swath) {
         painter.setPen(QPen(QColor::fromRgba(kSwathEdge), 1));
-        // Over the mosaic the outline alone, so the seabed shows as it is.
-        painter.setBrush(layers.mosaic ? QBrush(Qt::NoBrush) : QBrush(QColor::fromRgba(kSwath)));
         for (const auto& outline : survey.SwathOutlines()) {
+            if (layers.mosaic) {
+                // Over the mosaic the outline alone, so the seabed shows as it is.
+                ScreenPath path(painter, view);
+                for (const MapPoint& p : outline) {
+                    path.Add(p);
+                }
+                path.Add(outline.front());
+                continue;
+            }
             QPolygonF polygon;
             for (const MapPoint& p : outline) {
-                polygon << Screen(view, p);
+                const QPointF s = Screen(view, p);
+                if (polygon.isEmpty() ||
+                    std::fabs(s.x() - polygon.back().x()) + std::fabs(s.y() - polygon.back().y()) >= 1.0) {
+                    polygon << s;
+                }
             }
+            painter.setBrush(QColor::fromRgba(kSwath));
             painter.drawPolygon(polygon, Qt::WindingFill);
+            painter.setBrush(Qt::NoBrush);
         }
-        painter.setBrush(Qt::NoBrush);
     }
 
     if (const auto& area = survey.SurveyArea(); area.size() >= 3) {
@@ -198,18 +259,12 @@ void CMapImage::Render(QImage& image, const MapView& view, CMapSurvey& survey,
 
     if (layers.track) {
         painter.setPen(QPen(QColor::fromRgba(kTrack), 2));
-        const auto& points = survey.Track().Points();
-        QPolygonF stretch;
-        for (std::size_t k = 0; k <= points.size(); ++k) {
-            if (k == points.size() || points[k].breakBefore) {
-                if (stretch.size() >= 2) {
-                    painter.drawPolyline(stretch);
-                }
-                stretch.clear();
+        ScreenPath path(painter, view);
+        for (const TrackPoint& p : survey.Track().Points()) {
+            if (p.breakBefore) {
+                path.Break();
             }
-            if (k < points.size()) {
-                stretch << Screen(view, points[k].xy);
-            }
+            path.Add(p.xy);
         }
     }
 

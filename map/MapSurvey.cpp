@@ -66,10 +66,10 @@ bool CMapSurvey::AddLine(const geo::LineFacts& line, const std::uint8_t* samples
         swath_.push_back({fp->portEnd, fp->starboardEnd, swathBreak_});
         lastNadir_ = fp->nadir;
         swathBreak_ = false;
+        head_.reset();
     } else {
-        // The newest line stands at the swath's end until the nadir has moved a step on.
-        swath_.back().port = fp->portEnd;
-        swath_.back().starboard = fp->starboardEnd;
+        // The newest line closes the outline until the nadir has moved a step on.
+        head_ = SwathEdge{fp->portEnd, fp->starboardEnd, false};
     }
     return true;
 }
@@ -80,6 +80,7 @@ void CMapSurvey::Clear() {
     lineFilter_.Clear();
     track_.Clear();
     swath_.clear();
+    head_.reset();
     mosaic_->Clear();
     vehicle_.reset();
     lastFixLineTime_ = lastLineTime_ = -1e300;
@@ -119,20 +120,24 @@ double CMapSurvey::CoveredShare() const {
 }
 
 std::vector<std::vector<MapPoint>> CMapSurvey::SwathOutlines() const {
+    std::vector<SwathEdge> edges = swath_;
+    if (head_) {
+        edges.push_back(*head_);
+    }
     std::vector<std::vector<MapPoint>> outlines;
     std::size_t from = 0;
-    while (from < swath_.size()) {
+    while (from < edges.size()) {
         std::size_t to = from + 1;
-        while (to < swath_.size() && !swath_[to].breakBefore) {
+        while (to < edges.size() && !edges[to].breakBefore) {
             ++to;
         }
         if (to - from >= 2) {
             std::vector<MapPoint> ring;
             for (std::size_t k = from; k < to; ++k) {
-                ring.push_back(swath_[k].port);
+                ring.push_back(edges[k].port);
             }
             for (std::size_t k = to; k-- > from;) {
-                ring.push_back(swath_[k].starboard);
+                ring.push_back(edges[k].starboard);
             }
             outlines.push_back(std::move(ring));
         }

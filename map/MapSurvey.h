@@ -61,7 +61,8 @@ public:
     // 0 to 1.
     double CoveredShare() const;
 
-    // The swath's outline as polygons (port edge forward, starboard edge back), one a stretch.
+    // The swath's outline as polygons (port edge forward, starboard edge back), one a stretch,
+    // closed by the newest line.
     std::vector<std::vector<MapPoint>> SwathOutlines() const;
 
 private:
@@ -72,7 +73,8 @@ private:
     CJumpFilter fixFilter_;
     CJumpFilter lineFilter_;
     CTrack track_;
-    std::vector<SwathEdge> swath_;
+    std::vector<SwathEdge> swath_;    // an edge every kSwathStep
+    std::optional<SwathEdge> head_;   // the newest line, when it is not one of them
     std::unique_ptr<CSideScanMosaic> mosaic_;
     std::size_t rawTileBudget_;
     std::optional<geo::NavFix> vehicle_;
