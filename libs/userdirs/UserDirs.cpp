@@ -1,6 +1,5 @@
 #include "userdirs/UserDirs.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +21,11 @@ std::string WithoutTrailingSeparators(std::string path) {
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void MakeFolder(const std::string& level) {
+    if (!IsFolder(level))
+        ::mkdir(level.c_str(), 0700);
 }
 
 } // namespace
@@ -47,14 +51,12 @@ std::string DataHome() {
 bool MakeFolders(const std::string& folder) {
     if (folder.empty())
         return false;
-    // Each level from the top, so that every one that is missing is made with the same mode.
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string level = folder.substr(0, slash);
-        if (!level.empty() && ::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
+    // Each level from the top, so that every one that is missing is made with the same mode. A
+    // level that cannot be made leaves the folder missing, which is what the result says.
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1))
+        MakeFolder(folder.substr(0, slash));
+    MakeFolder(folder);
     return IsFolder(folder);
 }
 
