@@ -3,6 +3,7 @@
 #include "userdirs/UserDirs.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -203,6 +204,37 @@ TEST_F(SettingsPlaceTest, TheUsersNewFolderIsPrivate) {
     for (const fs::path& level : {config, config / "VeskVedAru"})
         EXPECT_EQ(fs::status(level).permissions() & fs::perms::all, fs::perms::owner_all) << level;
     EXPECT_EQ(fs::file_size(config / "VeskVedAru" / "VedAruConfig.cfg"), 665u);
+}
+
+TEST_F(SettingsPlaceTest, AFileOpenedAsDescriptorZeroIsReadAsAnyOther) {
+    // A program started with its standard input closed gets descriptor 0 for the first file it
+    // opens: that is an open file, not a failure that would recreate the settings with defaults.
+    const fs::path program = root_ / "bin";
+    const fs::path user = root_ / "user";
+    WriteSettings(program / "VedAruConfig.cfg", kBesidePort);
+    WriteSettings(user / "VedAruConfig.cfg", kUserPort);
+    const fs::path fresh = root_ / "fresh";
+    const SettingsPlace places[] = {{program.string() + "/", {}},
+                                    {user.string() + "/", program.string() + "/"},
+                                    {fresh.string() + "/", {}}}; // a first start
+    const std::uint32_t expected[] = {kBesidePort, kUserPort, kNewFilePort};
+    for (std::size_t i = 0; i < std::size(places); ++i) {
+        SCOPED_TRACE(i);
+        const int input = ::dup(0);
+        ASSERT_GE(input, 0);
+        ::close(0);
+        CConfigFile config(places[i]);
+        const bool loaded = config.Load();
+        const bool closedAgain = ::fcntl(0, F_GETFD) == -1; // the load leaves no file open
+        ::dup2(input, 0);
+        ::close(input);
+        EXPECT_TRUE(loaded);
+        EXPECT_TRUE(closedAgain);
+        EXPECT_EQ(+config.Record().plcPort, expected[i]);
+        EXPECT_EQ(PortIn(program / "VedAruConfig.cfg"), kBesidePort);
+        EXPECT_EQ(PortIn(user / "VedAruConfig.cfg"), kUserPort);
+    }
+    EXPECT_EQ(PortIn(fresh / "VedAruConfig.cfg"), kNewFilePort);
 }
 
 TEST(SettingsPlaceOfThisProgram, IsBesideAWritableExecutable) {
