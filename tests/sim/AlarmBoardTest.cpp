@@ -92,6 +92,13 @@ TEST(SimOptions, ParsesEveryOptionAndRefusesNonsense) {
         {{"--ping-rate", "0"}, ParseResult::Error},
         {{"--samples", "8"}, ParseResult::Error},
         {{"--samples", "20000"}, ParseResult::Error},
+        {{"--sbp-samples", "8"}, ParseResult::Error},
+        {{"--sbp-samples", "0"}, ParseResult::Run},  // by range
+        {{"--ping-rate", "1000"}, ParseResult::Run}, // the limits themselves are allowed
+        {{"--ping-rate", "1000.5"}, ParseResult::Error},
+        {{"--hf-range", "1000"}, ParseResult::Run},
+        {{"--hf-range", "1000.5"}, ParseResult::Error},
+        {{"--hf-range", "50m"}, ParseResult::Error}, // a number must be all of the value
         {{"--data-root", ""}, ParseResult::Error},
         {{"--targets-out", ""}, ParseResult::Error},
         {{"--targets-out"}, ParseResult::Error},
@@ -135,6 +142,12 @@ TEST(SimOptions, ParsesEveryOptionAndRefusesNonsense) {
     EXPECT_EQ(o.alarmInterval, 0);
     EXPECT_EQ(o.plcName, "Bench PLC");
     EXPECT_TRUE(o.verbose);
+    EXPECT_FALSE(o.quiet);
+    SimOptions quiet;
+    const char* quietArgs[] = {"vesk-plc-sim", "--quiet"};
+    ASSERT_EQ(ParseOptions(2, quietArgs, quiet, nullptr), ParseResult::Run);
+    EXPECT_TRUE(quiet.quiet);
+    EXPECT_FALSE(quiet.verbose);
     SimOptions defaults;
     EXPECT_EQ(defaults.port, 47800u);
     EXPECT_EQ(defaults.bindAddress, "127.0.0.1");
