@@ -22,20 +22,22 @@
 #include <memory>
 #include <string>
 
-// A simulator with options, less its port, which the system picks, with its data under dataRoot
-// and nothing printed; null, with the reason printed, when it does not start.
+// A simulator with options, less its port, with its data under dataRoot and nothing printed; null,
+// with the reason printed, when it does not start. It listens on the console's default port, so
+// the pictures show the setup page a newcomer sees, or where that is taken on one the system picks.
 inline std::unique_ptr<vesksim::CPlcSimulator> StartQuietSimulator(vesksim::SimOptions options,
                                                                    const QString& dataRoot) {
-    options.port = 0;
     options.dataRoot = dataRoot.toStdString();
     options.quiet = true;
-    auto simulator = std::make_unique<vesksim::CPlcSimulator>(options);
     std::string error;
-    if (!simulator->Start(&error)) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
-        return nullptr;
+    for (const unsigned port : {unsigned{kDefaultPlcPort}, 0u}) {
+        options.port = port;
+        auto simulator = std::make_unique<vesksim::CPlcSimulator>(options);
+        if (simulator->Start(&error))
+            return simulator;
     }
-    return simulator;
+    std::fprintf(stderr, "simulator: %s\n", error.c_str());
+    return nullptr;
 }
 
 class SimulatedSession {
@@ -77,7 +79,8 @@ public:
         setup->Item<CIpAddressCtrl>(CSystemSetupPage::IDC_PLC_ADDRESS)->SetAddress(127, 0, 0, 1);
         setup->Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT)->setText(QString::number(simulator_->Port()));
         ClickButton(setup->GetDlgItem(CSystemSetupPage::IDC_CONNECT));
-        if (!console_->IsConnected()) {
+        // The link comes up once the PLC has answered the hello.
+        if (!WaitFor([this] { return console_->IsConnected(); })) {
             std::fprintf(stderr, "the console did not connect\n");
             return false;
         }
