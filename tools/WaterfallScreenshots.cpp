@@ -57,6 +57,7 @@ class LineCollector : public IDisplayRouting {
 public:
     std::vector<Line> lines[3];
     std::vector<geo::LineFacts> facts[3];
+    QString captions[3]; // the titles the console would give the windows, as the router works them out
 
     bool RouteSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
                         const geo::LineFacts& f) override {
@@ -66,13 +67,17 @@ public:
         }
         return true;
     }
-    void SetSonarCaption(int, const SonarCaptionInfo&) override {}
+    void SetSonarCaption(int channel, const SonarCaptionInfo& info) override {
+        if (channel >= 0 && channel < 3)
+            captions[channel] = FormatSonarCaption(channel, info);
+    }
     void RouteNavigation(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*) override {}
 };
 
 struct Survey {
     std::vector<Line> highFrequency, lowFrequency, subBottom;
     std::vector<geo::LineFacts> highFrequencyFacts;
+    QString highFrequencyTitle, lowFrequencyTitle;
 };
 
 // The survey starts at 10:00 UTC on 1 March 2024 (day 61).
@@ -162,6 +167,8 @@ Survey Record(double sideScanFrom, double sideScanTo, double profilerFrom, doubl
     survey.highFrequencyFacts = std::move(collector.facts[kSonarChannelHighFrequency]);
     survey.lowFrequency = std::move(collector.lines[kSonarChannelLowFrequency]);
     survey.subBottom = std::move(collector.lines[kSonarChannelSubBottom]);
+    survey.highFrequencyTitle = collector.captions[kSonarChannelHighFrequency];
+    survey.lowFrequencyTitle = collector.captions[kSonarChannelLowFrequency];
     return survey;
 }
 
@@ -337,14 +344,14 @@ int main(int argc, char** argv) {
         CWaterfallDlg hf(settings);
         hf.SetKind(CWaterfallDlg::KIND_HIGH_FREQUENCY);
         SetUp(hf, QRect(0, 0, 640, 560), {"Rust", "Mean", 5, 5}, true);
-        ok &= Save(Titled(Shot(hf, survey.highFrequency), Caption(kSonarChannelHighFrequency, 75)), folder,
+        ok &= Save(Titled(Shot(hf, survey.highFrequency), survey.highFrequencyTitle), folder,
                    "waterfall-hf.png");
     }
     {
         CWaterfallDlg lf(settings);
         lf.SetKind(CWaterfallDlg::KIND_LOW_FREQUENCY);
         SetUp(lf, QRect(0, 0, 640, 560), {"Greyscale", "Mean", 0, 10}, true);
-        ok &= Save(Titled(Shot(lf, survey.lowFrequency), Caption(kSonarChannelLowFrequency, 150)), folder,
+        ok &= Save(Titled(Shot(lf, survey.lowFrequency), survey.lowFrequencyTitle), folder,
                    "waterfall-lf.png");
     }
     {
