@@ -64,10 +64,14 @@ TEST_F(ConsolePlaybackTest, AnXtfFilePlaysIntoTheHighFrequencyWaterfallAndEndsRe
     EXPECT_TRUE(Script().MessageTexts().isEmpty());
     EXPECT_EQ(Page().NoticeText(), CPlaybackPage::kEndOfFile);
 
-    // Rewound: the next Play starts with ping 1.
+    // Rewound: the next Play starts with ping 1, and the file ends again after its last ping.
+    Page().ShowNotice({});
     Play();
     ASSERT_TRUE(WaitFor([&] { return HfLines() >= 6; }));
     EXPECT_EQ(HfLine(HfLines() - 6)[4], 1);
+    ASSERT_TRUE(WaitFor([&] { return HfLines() == 10 && Idle(); }));
+    EXPECT_EQ(HfLine()[4], 5);
+    EXPECT_EQ(Page().NoticeText(), CPlaybackPage::kEndOfFile);
 }
 
 TEST_F(ConsolePlaybackTest, StopBeforeTheFirstEndPausesAndPlayGoesOn) {

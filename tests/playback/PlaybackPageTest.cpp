@@ -144,6 +144,21 @@ TEST_F(PlaybackPageTest, ASetPlaysInCaseInsensitiveOrderCountingDownThenReportsI
     EXPECT_EQ(page_->FileCountText(), QStringLiteral("3"));
 }
 
+TEST_F(PlaybackPageTest, EachFileOfASetOpensAtTheSpeedChosenWhenItsTurnComes) {
+    const QString a = MakeFile(QStringLiteral("a.xtf"), 10);
+    const QString b = MakeFile(QStringLiteral("b.xtf"), 10);
+    auto* speed = page_->Item<CComboBox>(CPlaybackPage::IDC_SPEED);
+    ASSERT_NE(speed, nullptr);
+    speed->SetCurSel(0); // "Fastest"
+    emit speed->activated(0);
+    Script().QueueOpenFileAnswer({a, b});
+    page_->OnOpenMultipleFiles();
+    speed->SetCurSel(4); // "Slowest", while the first plays
+    emit speed->activated(4);
+    page_->OnMessage(WM_PLAYBACK_DONE, 0, 0);
+    EXPECT_EQ(control_.opens, (std::vector<FakeControl::Open>{{1, a, 10}, {1, b, 100}}));
+}
+
 TEST_F(PlaybackPageTest, TheEndOfASingleFileOpensNothingAndEndsNoSet) {
     const QString a = MakeFile(QStringLiteral("a.xtf"), 10);
     Script().QueueOpenFileAnswer({a});
