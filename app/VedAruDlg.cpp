@@ -1304,6 +1304,8 @@ void CVedAruDlg::ReopenXtf() {
 }
 
 void CVedAruDlg::CloseXtf() {
+    if (detector_ != nullptr)
+        detector_->Restart(); // the file's end: what the detector holds is proposed
     pendingXtfLine_ = nullptr;
     xtfIndex_.Cancel();
     xtf_.Close();
@@ -1332,6 +1334,8 @@ void CVedAruDlg::ReopenZorv() {
 }
 
 void CVedAruDlg::CloseZorv() {
+    if (detector_ != nullptr)
+        detector_->Restart(); // the file's end: what the detector holds is proposed
     player_.Close();
 }
 

@@ -90,6 +90,7 @@ void CDetectorDesk::TakeProposals() {
         c.groundRange = d.groundRange;
         c.source = p.channel == 0 ? ContactSource::HighFrequency : ContactSource::LowFrequency;
         c.height = std::isfinite(d.height) ? d.height : Contact::kNone;
+        c.sample = d.lineIndex; // the mark finds its line by the time
         char note[80];
         std::snprintf(note, sizeof note, "detector score %.2f, %d pings", d.score, d.pings);
         c.note = note;

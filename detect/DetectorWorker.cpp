@@ -111,17 +111,17 @@ void CDetectorWorker::Main() {
             }
         }
         lock.lock();
-        head_ = (head_ + 1) % kSlots;
-        --count_;
-        busy_ = false;
-        const bool tell = !made.empty();
         proposals_.insert(proposals_.end(), made.begin(), made.end());
-        idle_.notify_all();
-        if (tell && proposed_) {
+        if (!made.empty() && proposed_) {
+            // Told before the slot is given back, so that whoever drains knows it was told.
             lock.unlock();
             proposed_();
             lock.lock();
         }
+        head_ = (head_ + 1) % kSlots;
+        --count_;
+        busy_ = false;
+        idle_.notify_all();
     }
 }
 

@@ -38,6 +38,8 @@ constexpr double kRangeTolerance = 2.0; // m of slant between the hits of one ob
 constexpr int kMinPings = 3;
 constexpr double kLongFeature = 15.0; // m along the track: a crest or a scar, unless tall
 constexpr double kTallFeature = 1.0;  // m
+constexpr double kJoinDistance = 6.0; // m between the parts of one object
+constexpr double kHoldSeconds = 12.0; // an object passed waits this long for more of itself
 
 } // namespace
 
@@ -63,6 +65,8 @@ void CSideScanDetector::Reset() {
     for (SideState& s : sides_) {
         s.background.clear();
         s.open.clear();
+        s.held.clear();
+        s.heldSince.clear();
         s.pings = 0;
     }
     samplesPerSide_ = 0;
@@ -72,9 +76,10 @@ void CSideScanDetector::Reset() {
 void CSideScanDetector::Flush(std::vector<Detection>& out) {
     for (SideState& s : sides_) {
         for (Cluster& c : s.open) {
-            Close(c, out);
+            Close(s, c, 0);
         }
         s.open.clear();
+        Release(s, std::numeric_limits<double>::infinity(), out);
     }
 }
 
@@ -346,6 +351,9 @@ void CSideScanDetector::Merge(SideState& s, geo::Side side, const geo::LineFacts
             c.best.position = position;
             c.best.height = hit.height;
             c.best.score = hit.score;
+            const auto fromNadir = static_cast<std::uint32_t>(
+                std::min<double>(facts.samplesPerSide - 1, hit.slant / facts.SlantPerSample()));
+            c.best.lineIndex = geo::LineIndexOfSample(facts.samplesPerSide, side, fromNadir);
         }
     }
     // Objects the track has passed.
@@ -353,12 +361,13 @@ void CSideScanDetector::Merge(SideState& s, geo::Side side, const geo::LineFacts
         if (ping_ - c.lastPing <= kMaxGap) {
             return false;
         }
-        Close(c, out);
+        Close(s, c, facts.time);
         return true;
     });
+    Release(s, facts.time, out);
 }
 
-void CSideScanDetector::Close(Cluster& c, std::vector<Detection>& out) const {
+void CSideScanDetector::Close(SideState& s, Cluster& c, double now) {
     if (c.hits < kMinPings || c.best.score < Threshold()) {
         return;
     }
@@ -370,7 +379,42 @@ void CSideScanDetector::Close(Cluster& c, std::vector<Detection>& out) const {
     if (!std::isfinite(d.height) && c.tallest > 0) {
         d.height = c.tallest;
     }
-    out.push_back(d);
+    // Joins what it lies next to among those held, and they join each other in turn.
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t k = 0; k < s.held.size(); ++k) {
+            const Detection& h = s.held[k];
+            if (!d.position || !h.position || geo::Distance(*d.position, *h.position) > kJoinDistance) {
+                continue;
+            }
+            const int pings = d.pings + h.pings;
+            const double height = std::fmax(d.height, h.height);
+            if (h.score > d.score) {
+                d = h;
+            }
+            d.pings = pings;
+            d.height = height;
+            s.held.erase(s.held.begin() + static_cast<std::ptrdiff_t>(k));
+            s.heldSince.erase(s.heldSince.begin() + static_cast<std::ptrdiff_t>(k));
+            joined = true;
+            break;
+        }
+    }
+    s.held.push_back(d);
+    s.heldSince.push_back(now);
+}
+
+void CSideScanDetector::Release(SideState& s, double now, std::vector<Detection>& out) {
+    for (std::size_t k = 0; k < s.held.size();) {
+        // A line without a time releases at once.
+        if (!(now - s.heldSince[k] < kHoldSeconds)) {
+            out.push_back(s.held[k]);
+            s.held.erase(s.held.begin() + static_cast<std::ptrdiff_t>(k));
+            s.heldSince.erase(s.heldSince.begin() + static_cast<std::ptrdiff_t>(k));
+        } else {
+            ++k;
+        }
+    }
 }
 
 } // namespace detect

@@ -42,6 +42,7 @@ struct Detection {
     double height = 0; // m from its shadow; NaN when it showed none
     double score = 0;  // larger is surer; about 1 at the proposal threshold of the default sensitivity
     int pings = 0;     // how many pings saw it
+    std::uint32_t lineIndex = 0; // its sample in the line of `time`, in the line's own layout
 };
 
 struct DetectorOptions {
@@ -102,6 +103,10 @@ private:
         float scale = 1, alpha = 1;
         std::vector<Hit> hits;
         std::vector<Cluster> open;
+        // Objects passed but held a few seconds, so that the parts of one wreck (or the stones of
+        // one heap) that close one after another come together as one proposal.
+        std::vector<Detection> held;
+        std::vector<double> heldSince;
         int pings = 0;
     };
 
@@ -113,7 +118,8 @@ private:
     void FindHits(SideState& s, double altitude);
     void UpdateBackground(SideState& s);
     void Merge(SideState& s, geo::Side side, const geo::LineFacts& facts, std::vector<Detection>& out);
-    void Close(Cluster& c, std::vector<Detection>& out) const;
+    void Close(SideState& s, Cluster& c, double now);
+    void Release(SideState& s, double now, std::vector<Detection>& out);
     double Threshold() const;
 
     DetectorOptions options_;

@@ -29,6 +29,7 @@ TEST(DetectorWorker, ProposesOnItsThreadWhatTheDetectorFindsOnEachChannel) {
             }
         }
     }
+    worker.Restart(); // the end of the file: what is held is proposed
     worker.Drain();
     const auto proposals = worker.Take();
     ASSERT_EQ(proposals.size(), 2u);
