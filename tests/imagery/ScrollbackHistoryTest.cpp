@@ -55,6 +55,8 @@ TEST(ScrollbackHistory, SerialsRiseWithEveryLineAndFindTheirLinesWhileKept) {
 
     // Released, lines still count: a mark's serial never comes round again.
     h.Release();
+    EXPECT_EQ(h.Capacity(), 0u);
+    EXPECT_EQ(h.MemoryBytes(), 0u);
     EXPECT_EQ(Push(h, Line(4, 9)), 6u);
     EXPECT_EQ(h.BySerial(6), nullptr);
 }
@@ -87,6 +89,14 @@ TEST(ScrollbackHistory, LongLinesAreReducedByTheWindowsRuleAndRememberTheirLengt
     const CScrollbackHistory::Line* shortLine = h.Recent(0);
     EXPECT_EQ(shortLine->kept, 2u);
     EXPECT_EQ(Kept(shortLine), (Line{1, 2}));
+}
+
+TEST(ScrollbackHistory, ABlockTooLargeForMemoryIsRefused) {
+    CScrollbackHistory h;
+    EXPECT_FALSE(h.SetUp(0xFFFF'FFFFu, 0xFFFF'FFFFu));
+    EXPECT_FALSE(h.IsSetUp());
+    EXPECT_EQ(Push(h, {1, 2, 3}), 1u) << "serials go on without a block";
+    EXPECT_EQ(h.Count(), 0u);
 }
 
 TEST(ScrollbackHistory, TheWindowsHistoriesAtTheHighestRateFitTheMemoryBound) {

@@ -73,6 +73,10 @@ TEST(WaterfallViewport, NothingBeforeTheFirstLineOrOffTheScreen) {
     EXPECT_FALSE(v.At({50, 23}).has_value());
     EXPECT_EQ(v.VisibleLines(), 50u);
     EXPECT_EQ(Viewport(0, 3, 4).VisibleLines(), 13u); // 12.5 lines, the last in part
+    EXPECT_EQ(CWaterfallViewport{}.VisibleLines(), 0u) << "no area, no lines";
+    // Zoomed four times, line 12 behind the top has its middle at 50 rows, just off the foot.
+    EXPECT_TRUE(Viewport(0, 500, 4).PointOf(489, 0.1).has_value());
+    EXPECT_FALSE(Viewport(0, 500, 4).PointOf(488, 0.1).has_value());
 
     const CWaterfallViewport w = Viewport(0, 500, 2, 0.5);
     EXPECT_FALSE(w.PointOf(501, 0.7).has_value()) << "newer than the top";

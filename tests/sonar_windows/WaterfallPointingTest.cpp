@@ -477,3 +477,123 @@ TEST(WaterfallPointing, OverlaysPaintOverThePictureAndTakeTheGestures) {
     EXPECT_EQ(overlay.paints, paints);
     EXPECT_EQ(overlay.gestures.size(), gestures);
 }
+
+TEST(WaterfallPointing, ALineWithoutFactsSplitsAtItsMiddleAndNothingLiesPastItsEnd) {
+    TempSettings files;
+    auto w = Shown(files);
+    for (int i = 0; i < 3; ++i) {
+        const Line line(100, 50);
+        w->Update(line.data(), 100); // no facts at all
+    }
+    const QRect area = w->PictureArea();
+    const auto right = w->PickAt(QPoint(area.right(), area.top()));
+    ASSERT_TRUE(right.has_value());
+    EXPECT_EQ(right->sample.side, geo::Side::Starboard);
+    EXPECT_EQ(right->sample.fromNadir, 49u);
+    EXPECT_EQ(right->slantRange, 0.0) << "no range known";
+    EXPECT_FALSE(right->position.has_value());
+    EXPECT_EQ(w->PickAt(QPoint(area.left(), area.top()))->sample.fromNadir, 49u);
+    EXPECT_FALSE(w->PickOf(right->serial, 100).has_value());
+    EXPECT_TRUE(w->PickOf(right->serial, 99).has_value());
+}
+
+TEST(WaterfallPointing, TheMenuAndCtrlWheelZoomAndScrollbackOffGoesBackToTheNewest) {
+    TempSettings files;
+    auto w = Shown(files);
+    Feed(*w, 301);
+    const QRect area = w->PictureArea();
+    const QPoint at(area.center().x(), area.top() + 30);
+    QTest::mouseMove(w.get(), at);
+    ASSERT_TRUE(WaitFor([&] { return !w->ReadoutText().isEmpty(); }));
+    const struct {
+        int id, zoom;
+    } items[] = {{CWaterfallWindow::ID_VIEW_ZOOM_4, 4}, {CWaterfallWindow::ID_VIEW_ZOOM_2, 2},
+                 {CWaterfallWindow::ID_VIEW_ZOOM_1, 1}};
+    for (const auto& item : items) {
+        w->GetMenu()->FindItem(item.id)->trigger();
+        EXPECT_EQ(w->Zoom(), item.zoom);
+    }
+    // Ctrl + wheel away from the operator zooms in, towards zooms out, at most 4x.
+    const auto wheel = [&](int delta) {
+        QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.get(), &e);
+    };
+    const std::uint64_t under = w->PickAt(at)->serial;
+    wheel(120);
+    EXPECT_EQ(w->Zoom(), 2);
+    wheel(120);
+    wheel(120);
+    EXPECT_EQ(w->Zoom(), 4);
+    EXPECT_EQ(w->PickAt(at)->serial, under);
+    wheel(-120);
+    EXPECT_EQ(w->Zoom(), 2);
+    wheel(-120);
+    wheel(-120);
+    EXPECT_EQ(w->Zoom(), 1);
+
+    w->ScrollBackTo(100);
+    EXPECT_FALSE(w->IsLive());
+    w->GetMenu()->FindItem(CWaterfallWindow::ID_VIEW_SCROLLBACK)->trigger();
+    EXPECT_FALSE(w->IsScrollbackOn());
+    EXPECT_FALSE(w->ScrollBar()->isVisible());
+    EXPECT_TRUE(w->IsLive());
+    EXPECT_EQ(w->PickAt(QPoint(at.x(), area.top()))->serial, 301u);
+}
+
+TEST(WaterfallPointing, AHeldPictureIsDrawnAgainWhenTheStripGoesAndAnOverlayShowsAtOnce) {
+    TempSettings files;
+    auto w = Shown(files);
+    Feed(*w, 601);
+    w->SetPaused(true);
+    const int bottom = w->PictureArea().bottom();
+    w->SetReadoutShown(false);
+    ASSERT_GT(w->PictureArea().bottom(), bottom);
+    // Where the strip was, the held picture now shows its lines.
+    const QPoint low(w->PictureArea().center().x(), w->PictureArea().bottom());
+    const auto pick = w->PickAt(low);
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_EQ(PaintedAt(*w, low), ShadeOf(pick->serial));
+
+    RecordingOverlay overlay;
+    w->AddOverlay(&overlay);
+    EXPECT_TRUE(WaitFor([&] { return overlay.paints > 0; })) << "added, it is painted without being asked";
+    w->RemoveOverlay(&overlay);
+}
+
+TEST(WaterfallPointing, AHeldProfilerPictureHasItsNewestColumnAtTheRightEdge) {
+    TempSettings files;
+    auto w = Shown(files, true);
+    Feed(*w, 40, 1, true, 300);
+    w->SetPaused(true);
+    ASSERT_FALSE(w->IsLive());
+    const QRect area = w->PictureArea();
+    const std::uint64_t newest = w->PickAt(QPoint(area.right(), area.center().y()))->serial;
+    EXPECT_EQ(PaintedAt(*w, QPoint(area.right(), area.center().y())), ShadeOf(newest));
+    EXPECT_EQ(PaintedAt(*w, QPoint(area.right() - 1, area.center().y())), ShadeOf(newest - 1));
+    EXPECT_EQ(PaintedAt(*w, QPoint(area.right() - 30, area.center().y())), ShadeOf(newest - 30));
+    EXPECT_EQ(PaintedAt(*w, QPoint(area.right() - static_cast<int>(newest), area.center().y())), qRgb(0, 0, 0))
+        << "before the first line";
+}
+
+TEST(WaterfallPointing, TheStripShowsItsTextAndChangesItWithTheMouse) {
+    TempSettings files;
+    auto w = Shown(files);
+    Feed(*w, 21);
+    const QRect strip = w->ReadoutRect();
+    const auto greenPixels = [&] {
+        const QImage painted = w->grab().toImage();
+        int green = 0;
+        for (int y = strip.top(); y <= strip.bottom(); ++y)
+            for (int x = strip.left(); x <= strip.right(); ++x)
+                green += qGreen(painted.pixel(x, y)) > 120 && qRed(painted.pixel(x, y)) < 60 ? 1 : 0;
+        return green;
+    };
+    EXPECT_EQ(greenPixels(), 0) << "nothing under the mouse yet";
+    const QRect area = w->PictureArea();
+    w->PointAt(QPointF(area.left() + 3, area.top() + 3));
+    const int first = greenPixels();
+    EXPECT_GT(first, 50);
+    w->PointAt(QPointF(area.right() - 3, area.top() + 3));
+    EXPECT_NE(greenPixels(), first) << "another text";
+}
