@@ -140,6 +140,27 @@ TEST(MonitorOptionsDlg, EachOpeningShowsTheFileAndCancelKeepsNothing) {
     EXPECT_TRUE(console.calls.empty());
 }
 
+TEST(MonitorOptionsDlg, EachBoxShowsItsOwnSetting) {
+    for (const auto& [queryAll, autoHealth] :
+         {std::pair{1u, 0}, std::pair{0u, 1}, std::pair{0u, 0}, std::pair{1u, 1}}) {
+        SCOPED_TRACE(testing::Message() << queryAll << " " << autoHealth);
+        RecordingConsole console;
+        CMonitorOptionsDlg dialog(console, nullptr);
+        {
+            CConfigFile other(console.Folder());
+            other.Load();
+            other.Record().queryAllOnConnect = queryAll;
+            other.Record().autoHealthCheck = static_cast<std::uint8_t>(autoHealth);
+            ASSERT_TRUE(other.Save());
+        }
+        int result = 0;
+        const Opened seen = RunDialog(
+            dialog, [](CMonitorOptionsDlg&) {}, IDCANCEL, &result);
+        EXPECT_EQ(seen.queryAll, queryAll == 1);
+        EXPECT_EQ(seen.autoHealth, autoHealth == 1);
+    }
+}
+
 TEST(MonitorOptionsDlg, OkWhileDisconnectedSavesAndSendsNothing) {
     RecordingConsole console; // not connected: the forward sends nothing and says so
     CMonitorOptionsDlg dialog(console, nullptr);
