@@ -63,6 +63,7 @@ TEST_F(NavPictures, DepthSideViewWithTrailCrossLinesAndVessel) {
     graph.SetHistoryLineColour(RGB(20, 200, 130));
     for (int i = 0; i < 90; ++i)
         graph.AddSample(40.0 + 60.0 * i / 89.0 + 3.0 * std::sin(i / 4.0), 12.3 + 0.1 * i);
+    graph.AddSample(99.7, 21.3); // the vessel's row is the depth truncated: 99, not 100
     graph.Redraw();
     EXPECT_TRUE(MatchesReference(graph.Picture(), QStringLiteral("nav-depth-view")));
 }
