@@ -70,7 +70,6 @@ void CMapDlg::OnInitDialog() {
     SetMenu(Menu());
     SetCellSize(survey_.CellSize());
     GetMenu()->CheckMenuItem(ID_MAP_FOLLOW, follow_);
-    setMouseTracking(false);
     SetTimer(TIMER_REDRAW, kRedrawIntervalMs);
 }
 

@@ -93,10 +93,10 @@ public:
     // The map's part of the window, above the status line.
     QRect MapArea() const;
     void OnCommand(int id) override;
+    void OnTimer(unsigned id) override;
 
 protected:
     void OnInitDialog() override;
-    void OnTimer(unsigned id) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

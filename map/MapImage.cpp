@@ -73,7 +73,9 @@ private:
     bool started_ = false;
 };
 
-QString DegreesText(double value, bool latitude, double step) {
+} // namespace
+
+QString CMapImage::DegreesText(double value, bool latitude, double step) {
     const char hemisphere = latitude ? (value < 0 ? 'S' : 'N') : (value < 0 ? 'W' : 'E');
     value = std::fabs(value);
     int degrees = static_cast<int>(std::floor(value + 1e-9));
@@ -88,8 +90,6 @@ QString DegreesText(double value, bool latitude, double step) {
         .arg(minutes, decimals ? 3 + decimals : 2, 'f', decimals, QLatin1Char('0'))
         .arg(QLatin1Char(hemisphere));
 }
-
-} // namespace
 
 double CMapImage::GridStep(double spanDegrees, double maxLines) {
     // Degrees, then minutes, then tenths and hundredths of a minute.
@@ -216,8 +216,10 @@ void CMapImage::Render(QImage& image, const MapView& view, CMapSurvey& survey,
                 }
                 painter.drawPolyline(curve);
                 const QPointF top = Screen(view, projection->Forward({maxLat, lon}));
-                painter.drawText(QPointF(std::clamp(top.x(), 4.0, w - 80.0) + 3, 14),
-                                 DegreesText(lon, false, lonStep));
+                // Clear of the latitudes on the left and the north arrow on the right.
+                if (top.x() > 70 && top.x() < w - 130) {
+                    painter.drawText(QPointF(top.x() + 3, 14), DegreesText(lon, false, lonStep));
+                }
             }
         }
     }

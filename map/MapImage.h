@@ -52,4 +52,7 @@ public:
     // A scale bar's length in metres: the round length (1, 2 or 5 x 10^n) nearest below `metres`.
     static double ScaleBarMetres(double metres);
     static QString ScaleBarText(double metres);
+    // A grid line's label: degrees and minutes with as many decimals of a minute as the step
+    // needs, and the hemisphere ("59°24.6'N").
+    static QString DegreesText(double value, bool latitude, double step);
 };

@@ -29,7 +29,9 @@ void CMapSurvey::AddFix(const geo::NavFix& fix) {
     }
     AddTrackPoint(fix.time, p, verdict == CJumpFilter::Verdict::KeptAfterBreak);
     vehicle_ = fix;
-    lastFixLineTime_ = lastLineTime_;
+    if (std::isfinite(fix.time)) {
+        lastFixTime_ = fix.time;
+    }
 }
 
 bool CMapSurvey::AddLine(const geo::LineFacts& line, const std::uint8_t* samples) {
@@ -41,15 +43,13 @@ bool CMapSurvey::AddLine(const geo::LineFacts& line, const std::uint8_t* samples
     if (verdict == CJumpFilter::Verdict::LeftOut || !EnsureProjection(p)) {
         return false;
     }
-    if (std::isfinite(line.time)) {
-        lastLineTime_ = line.time;
-    }
     const bool broke = verdict == CJumpFilter::Verdict::KeptAfterBreak;
-    const bool noFixes = !std::isfinite(line.time) || line.time - lastFixLineTime_ > kFixQuiet || !vehicle_;
+    // A line long after the last fix (or before it: a recording played again) speaks for the track.
+    const bool noFixes =
+        !vehicle_ || !std::isfinite(line.time) || std::fabs(line.time - lastFixTime_) > kFixQuiet;
     if (noFixes) {
         AddTrackPoint(line.time, p, broke);
         vehicle_ = *line.nav;
-        lastFixLineTime_ = -1e300;
     }
     const auto fp = FootprintOf(*projection_, line);
     if (!fp) {
@@ -83,7 +83,7 @@ void CMapSurvey::Clear() {
     head_.reset();
     mosaic_->Clear();
     vehicle_.reset();
-    lastFixLineTime_ = lastLineTime_ = -1e300;
+    lastFixTime_ = -1e300;
     swathBreak_ = true;
     area_.clear();
     linesLaid_ = 0;

@@ -3,8 +3,8 @@
 // navigation fixes (the vehicle and its track) and the high-frequency side-scan lines with their
 // facts (the swath and the mosaic). The map's plane is the UTM zone of the first usable position.
 // Positions that are not usable or jump are left out of the track and the mosaic and counted.
-// When no fix has come for kFixQuiet seconds of line time (an XTF file carries its navigation in
-// its pings), the lines' own positions make the track.
+// A line more than kFixQuiet seconds from the newest fix (none came: an XTF file carries its
+// navigation in its pings) adds its own position to the track.
 
 #include "geo/SonarGeometry.h"
 #include "map/JumpFilter.h"
@@ -73,13 +73,12 @@ private:
     CJumpFilter fixFilter_;
     CJumpFilter lineFilter_;
     CTrack track_;
-    std::vector<SwathEdge> swath_;    // an edge every kSwathStep
-    std::optional<SwathEdge> head_;   // the newest line, when it is not one of them
+    std::vector<SwathEdge> swath_;  // an edge every kSwathStep
+    std::optional<SwathEdge> head_; // the newest line, when it is not one of them
     std::unique_ptr<CSideScanMosaic> mosaic_;
     std::size_t rawTileBudget_;
     std::optional<geo::NavFix> vehicle_;
-    double lastFixLineTime_ = -1e300; // line time when the last fix came
-    double lastLineTime_ = -1e300;
+    double lastFixTime_ = -1e300; // the newest kept fix's own time
     bool swathBreak_ = true;
     MapPoint lastNadir_;
     std::vector<MapPoint> area_;

@@ -23,7 +23,8 @@ namespace {
 
 // The wrecks and the larger boulders the side scan covered, from the truth file, as numbered
 // contacts.
-std::vector<MapContact> ContactsFrom(const std::string& truthPath, CMapSurvey& survey) {
+std::vector<MapContact> ContactsFrom(const std::string& truthPath, CMapSurvey& survey,
+                                     geo::GeoPoint* wreck = nullptr) {
     std::vector<MapContact> contacts;
     std::ifstream in(truthPath);
     std::string row;
@@ -39,6 +40,9 @@ std::vector<MapContact> ContactsFrom(const std::string& truthPath, CMapSurvey& s
         if ((f[1] == "wreck" || (f[1] == "boulder" && std::stod(f[5]) >= 2.0)) &&
             survey.Mosaic().Coverage().Covered(xy.x, xy.y)) {
             contacts.push_back({std::stoi(f[0]), at});
+        }
+        if (wreck && f[1] == "wreck") {
+            *wreck = at;
         }
     }
     return contacts;
@@ -76,10 +80,14 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     bool ok = true;
 
-    // Close up, following: the wreck and the boulders of the first line pass the swath.
+    // Close up on the wreck the first line passes, with the boulders beside it.
     Run(sim, map, 0, 95, 10);
-    map.SetContacts(ContactsFrom(truth, map.Survey()));
-    map.View().metresPerPixel = 0.15;
+    geo::GeoPoint wreck;
+    map.Redraw(); // the view goes to the vehicle on the first picture
+    map.SetContacts(ContactsFrom(truth, map.Survey(), &wreck));
+    map.SetFollowing(false);
+    map.View().metresPerPixel = 0.12;
+    map.View().centre = map.Survey().Projection()->Forward(wreck);
     map.Redraw();
     ok &= SaveImage(map.grab().toImage(), folder + "/map-mosaic.png");
 

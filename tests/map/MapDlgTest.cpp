@@ -85,6 +85,52 @@ TEST_F(MapDlgTest, ShowsTheVehicleInTheMiddleTheTrackAndTheMosaic) {
     EXPECT_TRUE(map_.StatusText().contains("Positions left out: 1"));
 }
 
+TEST_F(MapDlgTest, ThePictureFillsTheWindowAboveTheStatusLineAndFollowsOnTheNextTick) {
+    Survey();
+    map_.SetFollowing(false);
+    map_.Redraw();
+    EXPECT_EQ(map_.Picture().height(), map_.GetClientRect().height() - CMapDlg::kStatusHeight);
+    EXPECT_EQ(map_.Picture().width(), map_.GetClientRect().width());
+    map_.View().PanByPixels(100, 0);
+    map_.SetFollowing(true);
+    map_.OnTimer(CMapDlg::TIMER_REDRAW);
+    const auto& v = *map_.Survey().Vehicle();
+    const MapPoint at = map_.Survey().Projection()->Forward({v.latitude, v.longitude});
+    EXPECT_NEAR(map_.View().centre.x, at.x, 1e-6);
+    EXPECT_NEAR(map_.View().centre.y, at.y, 1e-6);
+}
+
+TEST_F(MapDlgTest, APolygonIsDrawnCornerByCornerWithALineToTheMouse) {
+    Survey();
+    map_.SetFollowing(false);
+    map_.View().metresPerPixel = 0.2;
+    map_.Redraw();
+    map_.OnCommand(CMapDlg::ID_MAP_DRAW_AREA);
+    const QPoint middle = map_.MapArea().center();
+    const QPoint corners[] = {middle + QPoint(-60, 20), middle + QPoint(60, 20), middle + QPoint(60, 120)};
+    QTest::mouseClick(&map_, Qt::LeftButton, {}, corners[0]);
+    QTest::mouseClick(&map_, Qt::LeftButton, {}, corners[1]);
+    // On its way to the third corner: the line from the second to the mouse shows at the next tick.
+    QTest::mousePress(&map_, Qt::LeftButton, {}, corners[2]);
+    QTest::mouseMove(&map_, corners[2] + QPoint(0, -2));
+    map_.OnTimer(CMapDlg::TIMER_REDRAW);
+    const QPoint halfway = (corners[1] + corners[2]) / 2 - map_.MapArea().topLeft();
+    int area = 0;
+    for (int dx = -2; dx <= 2; ++dx) {
+        for (int dy = -4; dy <= 4; ++dy) {
+            area += map_.Picture().pixel(halfway + QPoint(dx, dy)) == CMapImage::kArea;
+        }
+    }
+    EXPECT_GT(area, 0);
+    QTest::mouseRelease(&map_, Qt::LeftButton, {}, corners[2]);
+    QTest::mouseDClick(&map_, Qt::LeftButton, {}, corners[2]);
+    ASSERT_EQ(map_.Survey().SurveyArea().size(), 3u);
+    const MapPoint first =
+        map_.View().ToMap(corners[0].x() - map_.MapArea().left(), corners[0].y() - map_.MapArea().top());
+    EXPECT_NEAR(map_.Survey().SurveyArea()[0].x, first.x, 1e-6);
+    EXPECT_NEAR(map_.Survey().SurveyArea()[0].y, first.y, 1e-6);
+}
+
 TEST_F(MapDlgTest, TheWheelZoomsADragPansAndEndsFollowing) {
     Survey();
     map_.Redraw();

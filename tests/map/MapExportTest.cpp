@@ -95,6 +95,23 @@ TEST_F(MapExport, TheGeoTiffLandsOnItsCornersWithTheMosaicsValues) {
     ASSERT_TRUE(compression);
     EXPECT_STREQ(compression, "DEFLATE");
 
+    // Every pixel is its mosaic cell, north up: the first row the northmost cells.
+    std::vector<std::uint8_t> raster(std::size_t(in->GetRasterXSize()) * in->GetRasterYSize());
+    ASSERT_EQ(band->RasterIO(GF_Read, 0, 0, in->GetRasterXSize(), in->GetRasterYSize(), raster.data(),
+                             in->GetRasterXSize(), in->GetRasterYSize(), GDT_Byte, 0, 0),
+              CE_None);
+    CMosaicGrid& grid = survey.Mosaic().Grid();
+    int filled = 0;
+    for (int row = 0; row < in->GetRasterYSize(); ++row) {
+        for (int column = 0; column < in->GetRasterXSize(); ++column) {
+            const auto cell = grid.At(west + (column + 0.5) * 0.25, north - (row + 0.5) * 0.25);
+            const int want = cell ? std::max<int>(*cell, 1) : 0;
+            ASSERT_EQ(raster[std::size_t(row) * in->GetRasterXSize() + column], want) << row << " " << column;
+            filled += cell ? 1 : 0;
+        }
+    }
+    EXPECT_GT(filled, 1000);
+
     // In the middle of each run, 10 m abeam; and beyond the far range to the east.
     const struct {
         double along, azimuth, abeam;
@@ -128,6 +145,34 @@ TEST_F(MapExport, AnEmptyMosaicOrAnUnwritableFolderIsRefused) {
     EXPECT_FALSE(WriteMosaicGeoTiff(survey.Mosaic().Grid(), *survey.Projection(),
                                     (folder_ / "missing" / "a.tif").string(), &why));
     EXPECT_FALSE(why.empty());
+    // The failure is not held against the next file.
+    why.clear();
+    EXPECT_TRUE(
+        WriteMosaicGeoTiff(survey.Mosaic().Grid(), *survey.Projection(), (folder_ / "b.tif").string(), &why))
+        << why;
+    EXPECT_TRUE(WriteTrackAndSwath(survey, VectorFormat::Kml, (folder_ / "b.kml").string(), &why)) << why;
+}
+
+TEST_F(MapExport, ATrackOfTwoFixesIsALine) {
+    CMapSurvey survey;
+    survey.AddFix({1.8e9, kLatitude, kLongitude, 0, 10, 20});
+    const geo::GeoPoint next = maptest::Direct(kLatitude, kLongitude, 0, 2);
+    survey.AddFix({1.8e9 + 1, next.latitude, next.longitude, 0, 10, 20});
+    const std::string path = (folder_ / "two.geojson").string();
+    std::string why;
+    ASSERT_TRUE(WriteTrackAndSwath(survey, VectorFormat::GeoJson, path, &why)) << why;
+    Dataset in(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    ASSERT_TRUE(in);
+    OGRLayer* layer = in->GetLayer(0);
+    ASSERT_EQ(layer->GetFeatureCount(), 1); // no swath without lines
+    std::unique_ptr<OGRFeature> feature(layer->GetNextFeature());
+    const auto* lines = feature->GetGeometryRef()->toMultiLineString();
+    ASSERT_EQ(lines->getNumGeometries(), 1);
+    const auto* line = lines->getGeometryRef(0);
+    ASSERT_EQ(line->getNumPoints(), 2);
+    EXPECT_DOUBLE_EQ(line->getX(0), kLongitude);
+    EXPECT_DOUBLE_EQ(line->getY(0), kLatitude);
+    EXPECT_NEAR(line->getY(1), next.latitude, 1e-12);
 }
 
 TEST_F(MapExport, TrackAndSwathOutlineOnWgs84) {

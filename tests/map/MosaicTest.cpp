@@ -137,6 +137,41 @@ TEST(SideScanMosaic, ACellFilledByTwoLinesTakesTheSampleNearerToNadir) {
     }
 }
 
+TEST(SideScanMosaic, LinesWithoutAPlaceOrRangeWriteNothingAndClearForgetsThePreviousLine) {
+    const auto projection = Projection();
+    const geo::LineFacts line = maptest::Line(kLatitude, kLongitude, 0.0, 10.0);
+    const auto fp = *FootprintOf(projection, line);
+    const auto samples = maptest::Flat(480, 70);
+    CSideScanMosaic mosaic(0.25);
+    geo::LineFacts noNav = line;
+    noNav.nav.reset();
+    geo::LineFacts noRange = line;
+    noRange.range = 0;
+    geo::LineFacts noSamples = line;
+    noSamples.samplesPerSide = 0;
+    for (const geo::LineFacts* bad :
+         std::initializer_list<const geo::LineFacts*>{&noNav, &noRange, &noSamples}) {
+        mosaic.AddLine(fp, *bad, samples.data());
+    }
+    EXPECT_EQ(mosaic.Grid().TileCount(), 0u);
+    const std::size_t empty = mosaic.MemoryBytes();
+
+    // Two lines 8 m apart join into a covered strip, unless the mosaic was cleared between them.
+    const geo::GeoPoint ahead = maptest::Direct(kLatitude, kLongitude, 0, 8);
+    const geo::LineFacts next = maptest::Line(ahead.latitude, ahead.longitude, 0.0, 10.0);
+    const MapPoint between = maptest::Utm32(maptest::Direct(kLatitude, kLongitude, 0, 4));
+    for (const bool clear : {false, true}) {
+        CSideScanMosaic m(0.25);
+        m.AddLine(fp, line, samples.data());
+        if (clear) {
+            m.Clear();
+        }
+        m.AddLine(*FootprintOf(projection, next), next, samples.data());
+        EXPECT_EQ(m.Coverage().Covered(between.x + 20, between.y), !clear) << clear;
+        EXPECT_GT(m.MemoryBytes(), empty + m.Coverage().MemoryBytes());
+    }
+}
+
 TEST(MosaicGrid, TilesBeyondTheBudgetAreCompressedAndReadBackWhole) {
     CMosaicGrid grid(1.0, 4);
     const int n = CMosaicGrid::kTileCells;

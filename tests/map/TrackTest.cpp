@@ -70,12 +70,12 @@ TrackPoint At(double time, double x, double y, bool breakBefore = false) {
 
 TEST(Track, OlderThanFullDetailIsSimplifiedWithinItsTolerance) {
     CTrack track;
-    // Three hours at 1 Hz: east at 1 m/s, with a 5 m dog-leg after 10 minutes and a break at
-    // 20 minutes.
+    // Three hours at 1 Hz: east at 1 m/s, with a 5 m dog-leg after 10 minutes and breaks at 20
+    // minutes and a second after.
     const double hours = 3 * 3600;
     for (int t = 0; t <= hours; ++t) {
         double y = (t >= 600 && t < 660) ? 5.0 : 0.0;
-        track.Add(At(t, t, y, t == 1200));
+        track.Add(At(t, t, y, t == 1200 || t == 1201));
     }
     const auto& points = track.Points();
     const std::size_t simplified = track.FullDetailFrom();
@@ -85,16 +85,18 @@ TEST(Track, OlderThanFullDetailIsSimplifiedWithinItsTolerance) {
     EXPECT_GE(points[simplified].time, hours - CTrack::kFullDetail - CTrack::kChunk);
     EXPECT_EQ(points.size() - simplified, static_cast<std::size_t>(hours - points[simplified].time + 1));
     EXPECT_LT(simplified, 20u);
-    bool dogLeg = false, brokeAt1200 = false;
+    bool dogLeg = false, brokeAt1200 = false, brokeAt1201 = false;
     for (std::size_t k = 0; k < simplified; ++k) {
         dogLeg |= points[k].xy.y == 5.0;
         brokeAt1200 |= points[k].breakBefore && points[k].time == 1200;
+        brokeAt1201 |= points[k].breakBefore && points[k].time == 1201;
         if (k > 0) {
             EXPECT_LT(points[k - 1].time, points[k].time);
         }
     }
     EXPECT_TRUE(dogLeg);
-    EXPECT_TRUE(brokeAt1200);
+    EXPECT_TRUE(brokeAt1200); // a stretch of one point
+    EXPECT_TRUE(brokeAt1201);
     EXPECT_EQ(points.front().time, 0);
     EXPECT_EQ(points.back().time, hours);
     // Every dropped point lies within the tolerance of the simplified line: the straight stretches
