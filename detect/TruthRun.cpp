@@ -235,6 +235,7 @@ TruthFigures RunTruth(const TruthRunOptions& o) {
         SeabedFigures& at = f.seabeds[static_cast<std::size_t>(x.kind)];
         ++at.targets;
         ++f.total.targets;
+        ++f.countedBySide[x.side];
         at.found += x.found;
         f.total.found += x.found;
         if (!x.found) {

@@ -56,7 +56,8 @@ struct TruthFigures {
     std::vector<MissedTarget> missed;
     SeabedFigures total;
     int pings = 0;
-    double medianError = 0; // m
+    int countedBySide[2] = {0, 0}; // targets that count, port and starboard
+    double medianError = 0;        // m
 };
 
 TruthFigures RunTruth(const TruthRunOptions& options);

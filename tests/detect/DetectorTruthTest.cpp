@@ -14,6 +14,10 @@ TEST(DetectorTruth, FindsThePlacedTargetsOfTheFirstLineWithFewFalseProposals) {
     const detect::TruthFigures f = detect::RunTruth(o);
     SCOPED_TRACE(detect::FormatTruth(f));
     ASSERT_GE(f.total.targets, 5);
+    // The first line has the wreck to starboard and the boulder pair to port.
+    EXPECT_GT(f.countedBySide[0], 0);
+    EXPECT_GT(f.countedBySide[1], 0);
+    EXPECT_EQ(f.countedBySide[0] + f.countedBySide[1], f.total.targets);
     EXPECT_GE(f.total.found, f.total.targets / 2);
     // Every true proposal within its limit, max(2 m, 2 % of the slant range).
     EXPECT_LE(f.total.worstErrorShare, 1.0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -16,10 +17,14 @@ TEST(DetectorWorker, ProposesOnItsThreadWhatTheDetectorFindsOnEachChannel) {
     std::atomic<int> told{0};
     CDetectorWorker worker([&told] { ++told; });
     CSurvey survey;
-    Object o;
+    Object o, later;
     o.side = geo::Side::Port;
-    survey.objects.push_back(o);
-    for (int p = 0; p < 130; ++p) {
+    later.side = geo::Side::Port;
+    later.first = 300;
+    later.last = 310;
+    // The first is proposed while lines still come, the second at the end.
+    survey.objects = {o, later};
+    for (int p = 0; p < 400; ++p) {
         const auto line = survey.Line(p);
         // The same picture on the low-frequency side scan, from ping 0 as well.
         for (int channel : {0, 1}) {
@@ -32,8 +37,9 @@ TEST(DetectorWorker, ProposesOnItsThreadWhatTheDetectorFindsOnEachChannel) {
     worker.Restart(); // the end of the file: what is held is proposed
     worker.Drain();
     const auto proposals = worker.Take();
-    ASSERT_EQ(proposals.size(), 2u);
-    EXPECT_NE(proposals[0].channel, proposals[1].channel);
+    ASSERT_EQ(proposals.size(), 4u) << "each object once on each channel";
+    EXPECT_EQ(std::count_if(proposals.begin(), proposals.end(), [](const auto& p) { return p.channel == 0; }),
+              2);
     for (const auto& p : proposals) {
         EXPECT_EQ(p.detection.side, geo::Side::Port);
         EXPECT_NEAR(p.detection.groundRange, o.ground, 1.0);

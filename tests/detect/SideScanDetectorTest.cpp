@@ -133,31 +133,96 @@ TEST(SideScanDetector, AnObjectStillInViewAtTheEndIsProposedByFlush) {
     EXPECT_EQ(out.size(), 1u);
 }
 
-TEST(SideScanDetector, LinesWithoutRangeOrAltitudeAreLeftAlone) {
+TEST(SideScanDetector, LinesWithoutRangeOrAltitudeOrShorterThanTheirFactsAreLeftAlone) {
+    // Each defect on every line, with an object in view that a sound line would show.
+    enum Defect { NoNavigation, NoAltitude, NoRange, ShortLine };
+    for (const Defect defect : {NoNavigation, NoAltitude, NoRange, ShortLine}) {
+        SCOPED_TRACE(defect);
+        CSurvey survey;
+        survey.objects.push_back(Object{});
+        CSideScanDetector detector;
+        std::vector<Detection> out;
+        for (int p = 0; p < 130; ++p) {
+            geo::LineFacts facts = survey.Facts(p);
+            const auto line = survey.Line(p);
+            std::span<const std::uint8_t> given(line);
+            switch (defect) {
+            case NoNavigation:
+                facts.nav.reset();
+                break;
+            case NoAltitude:
+                facts.nav->altitude = std::nan("");
+                break;
+            case NoRange:
+                facts.range = 0;
+                break;
+            case ShortLine:
+                given = given.first(given.size() - 1);
+                break;
+            }
+            detector.AddLine(facts, given, out);
+        }
+        detector.Flush(out);
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+TEST(SideScanDetector, ANewRangeStartsANewPictureOnItsOwnScale) {
     CSurvey survey;
-    survey.objects.push_back(Object{});
+    Object o;
+    o.ground = 30;
+    o.first = 150;
+    o.last = 160;
+    survey.objects.push_back(o);
     CSideScanDetector detector;
     std::vector<Detection> out;
-    for (int p = 0; p < 130; ++p) {
-        geo::LineFacts facts = survey.Facts(p);
-        switch (p % 3) {
-        case 0:
-            facts.nav.reset();
-            break;
-        case 1:
-            facts.nav->altitude = std::nan("");
-            break;
-        default:
-            facts.range = 0;
-            break;
-        }
+    for (int p = 0; p < 260; ++p) {
+        survey.range = p < 100 ? 100 : 60; // the same sample count over a shorter range
         const auto line = survey.Line(p);
-        detector.AddLine(facts, std::span<const std::uint8_t>(line), out);
-        // A line shorter than its facts say.
-        detector.AddLine(survey.Facts(p), std::span<const std::uint8_t>(line).first(100), out);
+        detector.AddLine(survey.Facts(p), std::span<const std::uint8_t>(line), out);
     }
     detector.Flush(out);
-    EXPECT_TRUE(out.empty());
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0].groundRange, o.ground, 1.0);
+}
+
+TEST(SideScanDetector, PartsOfOneObjectSeenOneAfterAnotherAreOneProposal) {
+    // Two parts a few metres apart along the track, each seen on a few pings with a gap between
+    // them (a wreck's bow and stern), and a stone 15 m further on.
+    CSurvey survey;
+    Object bow, stern, stone;
+    bow.first = 60;
+    bow.last = 66;
+    stern.first = 76;
+    stern.last = 82;
+    stone.first = 130;
+    stone.last = 136;
+    survey.objects = {bow, stern, stone};
+    CSideScanDetector detector;
+    const auto found = survey.Run(detector, 260);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_GE(found[0].pings + found[1].pings, 12);
+}
+
+TEST(SideScanDetector, ResetForgetsWhatIsOpenAndWhatIsHeld) {
+    for (const int lastPing : {70, 100000}) { // passed and held, or still in view
+        SCOPED_TRACE(lastPing);
+        CSurvey survey;
+        Object o;
+        o.last = lastPing;
+        o.height = 2.0;
+        survey.objects.push_back(o);
+        CSideScanDetector detector;
+        std::vector<Detection> out;
+        for (int p = 0; p < 100; ++p) {
+            const auto line = survey.Line(p);
+            detector.AddLine(survey.Facts(p), std::span<const std::uint8_t>(line), out);
+        }
+        ASSERT_TRUE(out.empty());
+        detector.Reset();
+        detector.Flush(out);
+        EXPECT_TRUE(out.empty());
+    }
 }
 
 } // namespace

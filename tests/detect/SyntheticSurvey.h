@@ -34,13 +34,14 @@ public:
     static constexpr double kPingSpacing = 0.3; // m along track
 
     double altitude = 15;
-    double gain = 1; // the sonar's gain: a step in it moves every sample at once
+    double range = kRange; // a side's slant range, over the same sample count
+    double gain = 1;       // the sonar's gain: a step in it moves every sample at once
     std::vector<Object> objects;
 
     geo::LineFacts Facts(int ping) const {
         geo::LineFacts f;
         f.time = 1.7e9 + 0.1 * ping;
-        f.range = kRange;
+        f.range = range;
         f.samplesPerSide = kSamples;
         // Northward at 3 m/s, from 59 N 10 E.
         f.nav = geo::NavFix{f.time, 59.0 + ping * kPingSpacing / 111'200.0, 10.0, 0.0, altitude, 40.0};
@@ -49,13 +50,13 @@ public:
 
     std::vector<std::uint8_t> Line(int ping) {
         std::vector<std::uint8_t> line(2 * kSamples);
-        const double dr = kRange / kSamples;
+        const double dr = range / kSamples;
         for (int side = 0; side < 2; ++side) {
             for (std::uint32_t k = 0; k < kSamples; ++k) {
                 const double slant = (k + 0.5) * dr;
                 double level = 0;
                 if (slant > altitude) {
-                    const double x = slant / kRange;
+                    const double x = slant / range;
                     level = 90 * (1 - 0.35 * x * x) * Speckle();
                     const double ground = std::sqrt(slant * slant - altitude * altitude);
                     for (const Object& o : objects) {
