@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
         }
         if (all.seabeds.empty()) {
             all = f;
+            all.medianError = -1; // the seeds' medians are in their own tables
             continue;
         }
         for (std::size_t k = 0; k < f.seabeds.size(); ++k) {

@@ -277,7 +277,12 @@ std::string FormatTruth(const TruthFigures& f) {
     }
     row(f.total);
     char tail[128];
-    std::snprintf(tail, sizeof tail, "\n%d pings; median position error %.2f m\n", f.pings, f.medianError);
+    if (f.medianError >= 0) {
+        std::snprintf(tail, sizeof tail, "\n%d pings; median position error %.2f m\n", f.pings,
+                      f.medianError);
+    } else {
+        std::snprintf(tail, sizeof tail, "\n%d pings\n", f.pings);
+    }
     return out + tail;
 }
 

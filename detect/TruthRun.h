@@ -57,7 +57,7 @@ struct TruthFigures {
     SeabedFigures total;
     int pings = 0;
     int countedBySide[2] = {0, 0}; // targets that count, port and starboard
-    double medianError = 0;        // m
+    double medianError = 0;        // m; below 0 when not known (figures added up)
 };
 
 TruthFigures RunTruth(const TruthRunOptions& options);

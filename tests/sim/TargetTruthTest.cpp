@@ -189,6 +189,31 @@ TEST(TargetTruth, ListsEveryTargetOnceBeforeAPingCanSeeIt) {
     }
 }
 
+// A query finds an object by the cells within its margin and 40 m more (half the longest wreck):
+// every object of a cell must lie within that of the cell, and all but a wreck's debris inside it.
+TEST(TargetTruth, EveryObjectOfACellLiesWhereTheQueriesLookForIt) {
+    const CSeafloor sea(9);
+    std::vector<SeabedObject> objects;
+    int debris = 0;
+    for (std::int64_t cn = -3; cn <= 3; ++cn) {
+        for (std::int64_t ce = -3; ce <= 3; ++ce) {
+            objects.clear();
+            sea.CellObjects(cn, ce, objects);
+            const double n0 = static_cast<double>(cn) * CSeafloor::kCellSize;
+            const double e0 = static_cast<double>(ce) * CSeafloor::kCellSize;
+            for (const SeabedObject& o : objects) {
+                const double slack = o.debris ? 40.0 - o.radius : 0.0;
+                debris += o.debris;
+                EXPECT_GE(o.north, n0 - slack);
+                EXPECT_LE(o.north, n0 + CSeafloor::kCellSize + slack);
+                EXPECT_GE(o.east, e0 - slack);
+                EXPECT_LE(o.east, e0 + CSeafloor::kCellSize + slack);
+            }
+        }
+    }
+    EXPECT_GT(debris, 0) << "some cells hold a wreck";
+}
+
 TEST(TargetTruth, SimulatorAndXtfWriterListTheSameTargets) {
     CTempDir dir;
     SimOptions options = simtest::FastOptions(dir.Path(), 4);
