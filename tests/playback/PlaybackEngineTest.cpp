@@ -311,4 +311,19 @@ TEST(PlaybackEngine, TheStartTimeRestartsOnlyWhenAFilePlaysFromItsBeginning) {
     EXPECT_GT(engine.StartTime(), third);
 }
 
+// A Play asked for during a waiting stop runs once: a later STOP is not undone by it.
+TEST(PlaybackEngine, APlayQueuedDuringAStopRunsOnce) {
+    FakeHost host;
+    CPlaybackEngine engine(host);
+    engine.OpenPlaybackFile(0, "a.xtf", 40);
+    engine.Play();
+    engine.Stop();
+    engine.Play(); // while the stop waits
+    host.RunWaits();
+    EXPECT_TRUE(engine.IsPlaying());
+    engine.Stop();
+    host.RunWaits();
+    EXPECT_FALSE(engine.IsPlaying());
+}
+
 } // namespace

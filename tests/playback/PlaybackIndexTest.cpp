@@ -136,7 +136,8 @@ TEST(PlaybackPacer, RecordsAreDueAtTheirOwnPaceTimesTheRate) {
 
 TEST(PlaybackPacer, GapsBackwardsTimesAndRestartsAreNotWaitedFor) {
     CPlaybackPacer pacer;
-    EXPECT_TRUE(pacer.Due(0, 1'000'000)); // no rate: everything is due
+    EXPECT_TRUE(pacer.Due(0, 1'000'000)); // no rate: everything is due, whenever
+    EXPECT_TRUE(pacer.Due(0, 1'001'000));
     EXPECT_TRUE(pacer.Due(0, 9'000'000));
     pacer.SetRate(1);
     EXPECT_TRUE(pacer.Due(0, 1'000'000));

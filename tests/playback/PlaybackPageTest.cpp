@@ -90,6 +90,11 @@ TEST_F(PlaybackPageTest, OpenFileShowsFolderNameSizeAndCountThenOpensItAlone) {
     EXPECT_FALSE(page_->FileSetActive());
 }
 
+TEST(PlaybackSpeeds, PositionsOutsideTheListAreMedium) {
+    for (int speed : {-1, 5, 99})
+        EXPECT_EQ(CPlaybackPage::IntervalOf(speed), 40u) << speed;
+}
+
 TEST(FileSizeText, KilobytesUpToAMillionBytesThenMegabytesWithSixDecimals) {
     EXPECT_EQ(FileSizeText(0), QStringLiteral("0 KB"));
     EXPECT_EQ(FileSizeText(1999), QStringLiteral("1 KB"));
@@ -242,6 +247,11 @@ TEST_F(PlaybackPageTest, TheTimelineControlsReachTheConsole) {
     EXPECT_EQ(page_->SliderPosition(), 99);
     page_->OnSliderReleased(640);
     EXPECT_EQ(control_.seeks, (std::vector<int>{640}));
+    // A file of one ping can still be shown; an empty index has nothing to drag.
+    page_->ShowPosition(0, 1, 1'709'296'496'780);
+    EXPECT_TRUE(page_->GetDlgItem(CPlaybackPage::IDC_POSITION)->isEnabled());
+    page_->ShowPosition(0, 0, 0);
+    EXPECT_FALSE(page_->GetDlgItem(CPlaybackPage::IDC_POSITION)->isEnabled());
 }
 
 } // namespace

@@ -306,6 +306,11 @@ void SamplesPastThePacket(CXtfWriter& x) {
     p.declaredSamples[0] = 100'000;
     x.WritePing(p, Samples{9}, Samples{9});
 }
+void StarboardJustPastThePacket(CXtfWriter& x) {
+    XtfPing p;
+    p.declaredSamples[1] = 100; // 100 bytes from its place reach 37 bytes past the packet's end
+    x.WritePing(p, Samples{9}, Samples{9});
+}
 void OneStrayByte(CXtfWriter& x) {
     const std::uint8_t stray[1] = {0};
     x.WriteRaw(stray); // the next packet starts one byte late
@@ -341,20 +346,19 @@ TEST_P(XtfDamageTest, DamageIsSteppedOverToTheNextPingOrEndsTheFile) {
     EXPECT_EQ(reader_.EndedAtDamage(), !c.resumes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Packets, XtfDamageTest,
-                         ::testing::Values(DamageCase{"BadMagic", BadMagic, true},
-                                           DamageCase{"CountBelowHeader", CountBelowHeader, true},
-                                           DamageCase{"CountBelowPingHeader", CountBelowPingHeader, true},
-                                           DamageCase{"CountPastTheEnd", CountPastTheEnd, true},
-                                           DamageCase{"SamplesPastThePacket", SamplesPastThePacket, true},
-                                           DamageCase{"Junk", Junk, true},
-                                           DamageCase{"OneStrayByte", OneStrayByte, true},
-                                           DamageCase{"BadMagicAtTheEnd", BadMagic, false},
-                                           DamageCase{"CountPastTheEndAtTheEnd", CountPastTheEnd, false},
-                                           DamageCase{"JunkAtTheEnd", Junk, false}),
-                         [](const ::testing::TestParamInfo<DamageCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Packets, XtfDamageTest,
+    ::testing::Values(DamageCase{"BadMagic", BadMagic, true},
+                      DamageCase{"CountBelowHeader", CountBelowHeader, true},
+                      DamageCase{"CountBelowPingHeader", CountBelowPingHeader, true},
+                      DamageCase{"CountPastTheEnd", CountPastTheEnd, true},
+                      DamageCase{"SamplesPastThePacket", SamplesPastThePacket, true},
+                      DamageCase{"StarboardJustPastThePacket", StarboardJustPastThePacket, true},
+                      DamageCase{"Junk", Junk, true}, DamageCase{"OneStrayByte", OneStrayByte, true},
+                      DamageCase{"BadMagicAtTheEnd", BadMagic, false},
+                      DamageCase{"CountPastTheEndAtTheEnd", CountPastTheEnd, false},
+                      DamageCase{"JunkAtTheEnd", Junk, false}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(XtfReaderTest, ReadsTheSameFromMemoryAsFromAFile) {
     const std::vector<std::uint8_t> bytes = XtfWith(3, 2);
@@ -508,6 +512,39 @@ TEST_F(XtfReaderTest, SixteenBitSurveysOfDifferentLevelsPlayBright) {
         EXPECT_GE(percentile(0.5), 70);
         EXPECT_LE(percentile(0.5), 190);
     }
+}
+
+// A file larger than the read window (2 MB) reads as its image in memory does: the window moves
+// on in the middle of pings and samples.
+TEST_F(XtfReaderTest, AFileLargerThanTheReadWindowReadsAsFromMemory) {
+    CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 2, .samplesPerChannel = 3000});
+    for (std::uint32_t p = 0; p < 400; ++p) {
+        Samples port(3000), starboard(3000);
+        for (std::uint32_t k = 0; k < 3000; ++k) {
+            port[k] = static_cast<std::uint16_t>((p * 7919 + k * 104'729) % 60'000);
+            starboard[k] = static_cast<std::uint16_t>((p * 31 + k * 7) % 60'000);
+        }
+        xtf.WritePing({}, port, starboard);
+    }
+    const std::vector<std::uint8_t>& bytes = xtf.Bytes();
+    ASSERT_GT(bytes.size(), 4u << 20);
+    OpenBytes(bytes);
+    CXtfReader memory;
+    ASSERT_TRUE(memory.OpenMemory(bytes.data(), bytes.size()));
+    int lines = 0;
+    for (;;) {
+        const std::uint8_t* a = reader_.ReadNextPing();
+        const std::uint8_t* b = memory.ReadNextPing();
+        ASSERT_EQ(a == nullptr, b == nullptr);
+        if (a == nullptr)
+            break;
+        ++lines;
+        ASSERT_EQ(std::vector<std::uint8_t>(a, a + reader_.LineLength()),
+                  std::vector<std::uint8_t>(b, b + memory.LineLength()))
+            << "ping " << lines;
+    }
+    EXPECT_EQ(lines, 400);
 }
 
 } // namespace
