@@ -67,7 +67,12 @@ int CQtOperatorDialogs::MessageBox(QWidget* parent, const QString& text, const Q
 
 QStringList CQtOperatorDialogs::OpenFile(QWidget* parent, const QString& filter, const QString& title,
                                          unsigned flags) {
-    QFileDialog dialog(parent, title);
+    return OpenFileIn(parent, {}, filter, title, flags);
+}
+
+QStringList CQtOperatorDialogs::OpenFileIn(QWidget* parent, const QString& folder, const QString& filter,
+                                           const QString& title, unsigned flags) {
+    QFileDialog dialog(parent, title, folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     if (flags & OFN_ALLOWMULTISELECT)
         dialog.setFileMode(QFileDialog::ExistingFiles);

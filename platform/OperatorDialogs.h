@@ -46,6 +46,12 @@ public:
     // existing files); OFN_FILEMUSTEXIST refuses names that do not exist.
     virtual QStringList OpenFile(QWidget* parent, const QString& filter, const QString& title = {},
                                  unsigned flags = 0) = 0;
+    // The same, starting in folder. Dialogs that know no folder open as OpenFile does.
+    virtual QStringList OpenFileIn(QWidget* parent, const QString& folder, const QString& filter,
+                                   const QString& title = {}, unsigned flags = 0) {
+        (void)folder;
+        return OpenFile(parent, filter, title, flags);
+    }
     // Colours as 0x00BBGGRR. nullopt on cancel.
     virtual std::optional<std::uint32_t> PickColour(QWidget* parent, std::uint32_t initial) = 0;
 };
@@ -56,6 +62,8 @@ public:
     int MessageBox(QWidget* parent, const QString& text, const QString& caption, unsigned type) override;
     QStringList OpenFile(QWidget* parent, const QString& filter, const QString& title,
                          unsigned flags) override;
+    QStringList OpenFileIn(QWidget* parent, const QString& folder, const QString& filter,
+                           const QString& title, unsigned flags) override;
     std::optional<std::uint32_t> PickColour(QWidget* parent, std::uint32_t initial) override;
 };
 

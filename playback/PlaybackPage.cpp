@@ -3,19 +3,23 @@
 #include "controls/ColorLabel.h"
 #include "controls/ColorRef.h"
 #include "controls/ShadeButton.h"
+#include "link/Console.h"
 #include "platform/ComboBox.h"
 #include "platform/OperatorDialogs.h"
 #include "platform/SliderCtrl.h"
 #include "platform/WindowMessage.h"
 #include "resources/ResourceIds.h"
 #include "resources/WindowMessages.h"
+#include "settings/ConfigFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimeZone>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 const QString CPlaybackPage::kFilter =
@@ -222,8 +226,16 @@ bool CPlaybackPage::ShowFile(const QString& path, const QString& countText) {
     return true;
 }
 
+QString CPlaybackPage::StartFolder() const {
+    // The record folder of the settings, where recordings are, when this machine has it.
+    const auto& folder = console_.Settings().Record().recordFolder;
+    const QString path =
+        QString::fromLocal8Bit(folder, static_cast<qsizetype>(strnlen(folder, sizeof folder)));
+    return !path.isEmpty() && QDir(path).exists() ? path : QString();
+}
+
 void CPlaybackPage::OnOpenFile() {
-    const QStringList chosen = platform::OperatorDialogs().OpenFile(this, kFilter, {}, 0);
+    const QStringList chosen = platform::OperatorDialogs().OpenFileIn(this, StartFolder(), kFilter, {}, 0);
     if (chosen.isEmpty())
         return;
     const QString path = chosen.front();
@@ -236,8 +248,8 @@ void CPlaybackPage::OnOpenFile() {
 }
 
 void CPlaybackPage::OnOpenMultipleFiles() {
-    QStringList chosen = platform::OperatorDialogs().OpenFile(this, kFilter, kChooseFiles,
-                                                              OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
+    QStringList chosen = platform::OperatorDialogs().OpenFileIn(this, StartFolder(), kFilter, kChooseFiles,
+                                                                OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST);
     if (chosen.isEmpty())
         return;
     if (control_ != nullptr)

@@ -119,6 +119,8 @@ protected:
     void OnCancel() override {}
 
 private:
+    // Where the open dialogs start: the settings' record folder when it exists here, else "".
+    QString StartFolder() const;
     // Fills the three file texts from path; false when the file cannot be opened for reading.
     bool ShowFile(const QString& path, const QString& countText);
     void PlayNext();

@@ -27,12 +27,18 @@ int CDialogScript::MessageBox(QWidget* parent, const QString& text, const QStrin
 
 QStringList CDialogScript::OpenFile(QWidget* parent, const QString& filter, const QString& title,
                                     unsigned flags) {
+    return OpenFileIn(parent, {}, filter, title, flags);
+}
+
+QStringList CDialogScript::OpenFileIn(QWidget* parent, const QString& folder, const QString& filter,
+                                      const QString& title, unsigned flags) {
     DialogCall call;
     call.kind = DialogKind::OpenFile;
     call.parent = parent;
     call.filter = filter;
     call.title = title;
     call.flags = flags;
+    call.folder = folder;
     QStringList answer;
     call.scripted = TakeFront(fileAnswers_, answer);
     calls_.push_back(std::move(call));

@@ -19,6 +19,7 @@ struct DialogCall {
     QString filter;                  // open file
     QString title;                   // open file
     unsigned flags = 0;              // open file: OFN_ flags
+    QString folder;                  // open file: where it starts ("" for anywhere)
     std::uint32_t initialColour = 0; // colour picker
     bool scripted = false;           // answered from the queue, not by default
 };
@@ -30,6 +31,8 @@ public:
     // Default: cancelled (empty).
     QStringList OpenFile(QWidget* parent, const QString& filter, const QString& title,
                          unsigned flags) override;
+    QStringList OpenFileIn(QWidget* parent, const QString& folder, const QString& filter,
+                           const QString& title, unsigned flags) override;
     // Default: cancelled.
     std::optional<std::uint32_t> PickColour(QWidget* parent, std::uint32_t initial) override;
 

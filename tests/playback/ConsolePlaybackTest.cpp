@@ -148,9 +148,7 @@ TEST_F(ConsolePlaybackTest, AnXtfFileShowsItsRangeAndOneSeparatorFromTheLiveLine
     EXPECT_EQ(Console().Displays().HighFrequency()->GetWindowText(), QStringLiteral("SSS HF    Range = 75m"));
     // Newest first: four played lines, the separator (dashes of 0 and 255), the live lines.
     EXPECT_EQ(HfLine(3), std::vector<std::uint8_t>(8, 60));
-    const std::vector<std::uint8_t> separator = HfLine(4);
-    EXPECT_EQ(std::count(separator.begin(), separator.end(), 0), 4);
-    EXPECT_EQ(std::count(separator.begin(), separator.end(), 255), 4);
+    EXPECT_EQ(HfLine(4), (std::vector<std::uint8_t>{255, 0, 255, 0, 255, 0, 255, 0}));
     EXPECT_EQ(HfLine(5), live);
 
     // On the screen: rows of one colour each, but one row that changes colour across.
@@ -327,6 +325,14 @@ TEST_F(ConsolePlaybackTest, AnXtfPingGivesItsLineTheNavigationOfItsOwnHeader) {
     EXPECT_DOUBLE_EQ(newest->facts.nav->altitude, 12.5);
     EXPECT_DOUBLE_EQ(newest->facts.nav->depth, 40.25);
     EXPECT_DOUBLE_EQ(lines.Recent(1)->facts.nav->latitude, 63.25);
+}
+
+// A long line's separator: 32 dashes of equal length, highest first.
+TEST(SeparatorLine, ThirtyTwoDashesAcrossALongLine) {
+    const std::vector<std::uint8_t> line = CDisplayManager::SeparatorLine(3200);
+    ASSERT_EQ(line.size(), 3200u);
+    for (std::size_t i = 0; i < line.size(); ++i)
+        ASSERT_EQ(line[i], (i / 100) % 2 == 0 ? 255 : 0) << i;
 }
 
 } // namespace

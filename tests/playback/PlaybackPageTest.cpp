@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -252,6 +253,27 @@ TEST_F(PlaybackPageTest, TheTimelineControlsReachTheConsole) {
     EXPECT_TRUE(page_->GetDlgItem(CPlaybackPage::IDC_POSITION)->isEnabled());
     page_->ShowPosition(0, 0, 0);
     EXPECT_FALSE(page_->GetDlgItem(CPlaybackPage::IDC_POSITION)->isEnabled());
+}
+
+// Both open dialogs start in the settings' record folder when this machine has it.
+TEST_F(PlaybackPageTest, TheOpenDialogsStartInTheRecordFolderWhenItExists) {
+    auto& folder = console_.Settings().Record().recordFolder;
+    const QByteArray here = dir_.path().toLocal8Bit();
+    ASSERT_LT(static_cast<std::size_t>(here.size()), sizeof folder);
+    std::memset(folder, 0, sizeof folder);
+    std::memcpy(folder, here.constData(), static_cast<std::size_t>(here.size()));
+    page_->OnOpenFile();
+    page_->OnOpenMultipleFiles();
+    const QByteArray gone = (dir_.path() + "/gone").toLocal8Bit();
+    std::memcpy(folder, gone.constData(), static_cast<std::size_t>(gone.size()));
+    page_->OnOpenFile();
+    std::memset(folder, 0, sizeof folder);
+    page_->OnOpenFile();
+    ASSERT_EQ(Script().Calls().size(), 4u);
+    EXPECT_EQ(Script().Calls()[0].folder, dir_.path());
+    EXPECT_EQ(Script().Calls()[1].folder, dir_.path());
+    EXPECT_EQ(Script().Calls()[2].folder, QString());
+    EXPECT_EQ(Script().Calls()[3].folder, QString());
 }
 
 } // namespace

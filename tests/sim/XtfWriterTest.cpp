@@ -3,8 +3,12 @@
 
 #include "sim/XtfWriter.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -43,9 +47,10 @@ TEST(XtfWriter, PingTimeAndDayOfTheYear) {
         std::uint16_t julian; // counted by hand from January 1st = 1
     };
     const Case cases[] = {
-        {2023, 1, 1, 1},  {2023, 12, 31, 365}, {2024, 2, 29, 60}, {2024, 3, 1, 61},
-        {2023, 3, 1, 60}, {2024, 12, 31, 366}, {2000, 3, 1, 61}, // divisible by 400: leap
-        {1900, 3, 1, 60},                                        // by 100 only: not leap
+        {2023, 1, 1, 1},    {2023, 12, 31, 365}, {2024, 2, 29, 60}, {2024, 3, 1, 61},
+        {2023, 3, 1, 60},   {2024, 12, 31, 366}, {2023, 4, 1, 91},  {2023, 7, 4, 185},
+        {2024, 10, 1, 275}, {2000, 3, 1, 61}, // divisible by 400: leap
+        {1900, 3, 1, 60},                     // by 100 only: not leap
     };
     for (const Case& c : cases) {
         CXtfWriter xtf;
@@ -99,6 +104,46 @@ TEST(XtfWriter, EveryPacketCountsItsPaddedBytes) {
                                           At<std::uint16_t>(b, ping + 256 + 70 + 66),
                                           At<std::uint16_t>(b, ping + 256 + 70 + 68)}),
               (std::vector<std::uint16_t>{4, 5, 6}));
+}
+
+// A file of several megabytes (written out in pieces as it grows) holds exactly the bytes the
+// same writing collects in memory; a file that cannot take them reports it on Close.
+TEST(XtfWriter, AFileHoldsWhatIsWrittenAndAFullDeviceIsReported) {
+    auto write = [](CXtfWriter& xtf) {
+        xtf.WriteFileHeader({.bytesPerSample = 2, .samplesPerChannel = 4000});
+        std::vector<std::uint16_t> side(4000);
+        for (std::uint32_t p = 0; p < 300; ++p) {
+            for (std::size_t k = 0; k < side.size(); ++k)
+                side[k] = static_cast<std::uint16_t>(p * 131 + k);
+            XtfPing ping;
+            ping.pingNumber = p;
+            xtf.WritePing(ping, side, side);
+            const std::uint8_t junk[3] = {1, 2, 3};
+            xtf.WriteRaw(junk);
+        }
+    };
+    CXtfWriter memory;
+    write(memory);
+    ASSERT_GT(memory.Bytes().size(), 4u << 20);
+    char folder[] = "/tmp/vesk-xtf-writer-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/w.xtf";
+    CXtfWriter file;
+    ASSERT_TRUE(file.Open(path));
+    write(file);
+    EXPECT_EQ(file.BytesWritten(), memory.Bytes().size());
+    ASSERT_TRUE(file.Close());
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> back{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_TRUE(back == memory.Bytes());
+    std::filesystem::remove_all(folder);
+
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    CXtfWriter full;
+    ASSERT_TRUE(full.Open("/dev/full"));
+    full.WriteFileHeader({});
+    EXPECT_FALSE(full.Close());
 }
 
 } // namespace
