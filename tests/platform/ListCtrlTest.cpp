@@ -6,9 +6,9 @@
 #include <QCoreApplication>
 #include <QHelpEvent>
 #include <QListView>
-#include <QStandardItemModel>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QToolTip>
 #include <QTreeView>
@@ -221,11 +221,42 @@ TEST_F(ListCtrlReport, ACellTooNarrowForItsTextShowsItWholeInATooltip) {
     EXPECT_EQ(list.CutTextAt(centre(0, 2)), QString());
     EXPECT_EQ(list.CutTextAt(centre(1, 1)), QString());
     EXPECT_EQ(list.CutTextAt(QPoint(390, 190)), QString()); // below the rows
+    // The edge: a text as wide as its column is cut all the same, by the cell's text margins.
+    const int wide = view->fontMetrics().horizontalAdvance(QStringLiteral("Acknowledged"));
+    list.SetColumnWidth(1, wide + 2);
+    EXPECT_EQ(list.CutTextAt(centre(0, 1)), QStringLiteral("Acknowledged"));
+    list.SetColumnWidth(1, wide + 20);
+    EXPECT_EQ(list.CutTextAt(centre(0, 1)), QString());
+    // Room is kept for an icon only where a row has one: a text of 52 pixels fits the 70-pixel
+    // Type column without, not beside a 16-pixel icon.
+    QString x;
+    while (view->fontMetrics().horizontalAdvance(x + QLatin1Char('x')) <= 52)
+        x += QLatin1Char('x');
+    list.SetItemText(1, 0, x);
+    list.SetItemText(2, 0, x);
+    list.SetImageList({SolidIcon(Qt::red)});
+    list.SetItemImage(2, 0);
+    EXPECT_EQ(list.CutTextAt(centre(1, 0)), QString());
+    EXPECT_EQ(list.CutTextAt(centre(2, 0)), x);
     // What the pointer resting on the cell brings up.
+    list.SetColumnWidth(1, 60);
     QHelpEvent help(QEvent::ToolTip, centre(0, 1), view->viewport()->mapToGlobal(centre(0, 1)));
     QCoreApplication::sendEvent(view->viewport(), &help);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Acknowledged"));
     QToolTip::hideText();
+}
+
+TEST_F(ListCtrlReport, EnsureVisibleScrollsTheItemIntoView) {
+    for (int i = 0; i < 60; ++i)
+        list.InsertItem(list.GetItemCount(), QStringLiteral("row %1").arg(i));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    const int last = list.GetItemCount() - 1;
+    const QRect viewport = list.View()->viewport()->rect();
+    ASSERT_FALSE(viewport.intersects(list.View()->visualRect(list.Model()->index(last, 0))));
+    EXPECT_TRUE(list.EnsureVisible(last));
+    EXPECT_TRUE(viewport.intersects(list.View()->visualRect(list.Model()->index(last, 0))));
+    EXPECT_FALSE(list.EnsureVisible(last + 1));
 }
 
 TEST(ListCtrl, ListModeWrapsItemsWithoutColumns) {
