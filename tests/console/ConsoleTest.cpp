@@ -25,6 +25,7 @@
 #include "nav/PositionDlg.h"
 #include "platform/ListCtrl.h"
 #include "platform/MenuTemplate.h"
+#include "platform/WindowCascade.h"
 #include "platform/testing/TestDoubles.h"
 #include "playback/PlaybackPage.h"
 #include "resources/ResourceIds.h"
@@ -827,11 +828,23 @@ TEST_F(ConsoleTest, OnAFirstStartTheDisplaysOpenApartWhollyOnTheScreen) {
     StartConsole();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     std::set<std::pair<int, int>> corners;
+    std::vector<QSize> sizes;
     for (int i = 0; i < CDisplayManager::kDisplayCount; ++i) {
         const QRect frame = Console().Displays().Display(i)->GetWindowRect();
         EXPECT_TRUE(screen.contains(frame)) << "display " << i << " at " << frame.x() << "," << frame.y();
         EXPECT_TRUE(corners.emplace(frame.x(), frame.y()).second) << "display " << i << " on another";
+        // Offscreen windows have no frame: the cascade allows a title bar's height for it.
+        sizes.push_back(frame.size() + QSize(0, platform::kCascadeStep));
     }
+    // Every one of them, in the order of the console's toggles, where the cascade beside the
+    // console puts it.
+    const std::vector<QRect> cascade = platform::CascadeBeside(screen, Console().GetWindowRect(), sizes);
+    for (int i = 0; i < CDisplayManager::kDisplayCount; ++i)
+        EXPECT_EQ(Console().Displays().Display(i)->GetWindowRect().topLeft(),
+                  cascade[static_cast<std::size_t>(i)].topLeft())
+            << "display " << i;
+    EXPECT_EQ(Console().Displays().Display(-1), nullptr);
+    EXPECT_EQ(Console().Displays().Display(CDisplayManager::kDisplayCount), nullptr);
 }
 
 TEST_F(ConsoleTest, TheFiveNavigationWindowsComeBackWhereTheyWere) {
