@@ -115,7 +115,10 @@ void CMapDlg::SetCellSize(double metres) {
                 id = ID_MAP_CELL_FIRST + k;
             }
         }
-        GetMenu()->CheckMenuRadioItem(ID_MAP_CELL_FIRST, ID_MAP_CELL_LAST, id);
+        // A size the menu does not offer (from the settings) leaves every size unchecked.
+        for (int item = ID_MAP_CELL_FIRST; item <= ID_MAP_CELL_LAST; ++item) {
+            GetMenu()->CheckMenuItem(item, item == id);
+        }
     }
     dirty_ = true;
 }

@@ -131,6 +131,41 @@ TEST_F(MapDlgTest, APolygonIsDrawnCornerByCornerWithALineToTheMouse) {
     EXPECT_NEAR(map_.Survey().SurveyArea()[0].y, first.y, 1e-6);
 }
 
+TEST_F(MapDlgTest, RedrawsFourTimesASecondAndACellSizeChangeShowsAtTheNextTick) {
+    EXPECT_EQ(map_.TimerInterval(CMapDlg::TIMER_REDRAW), 250u);
+    Survey();
+    map_.View().metresPerPixel = 0.1;
+    map_.Redraw();
+    const QPoint middle =
+        OnScreen(maptest::Direct(maptest::Direct(kLatitude, kLongitude, 0, 30).latitude, kLongitude, 90, 20))
+            .toPoint();
+    EXPECT_EQ(map_.Picture().pixel(middle), qRgb(200, 187, 150));
+    // A size from the settings that the menu does not offer: no size checked; the mosaic starts
+    // again, and the next tick shows it empty.
+    map_.SetCellSize(0.3);
+    for (int id = CMapDlg::ID_MAP_CELL_FIRST; id <= CMapDlg::ID_MAP_CELL_LAST; ++id) {
+        EXPECT_FALSE(map_.GetMenu()->IsMenuItemChecked(id)) << id;
+    }
+    map_.OnTimer(CMapDlg::TIMER_REDRAW);
+    EXPECT_EQ(map_.Picture().pixel(middle), CMapImage::kWater);
+}
+
+TEST_F(MapDlgTest, NotFollowingTheWheelZoomsAroundTheCursorANotchAtATime) {
+    Survey();
+    map_.SetFollowing(false);
+    map_.Redraw();
+    const double scale = map_.View().metresPerPixel;
+    const QPoint cursor = map_.MapArea().topLeft() + QPoint(100, 80);
+    const MapPoint under = map_.View().ToMap(100, 80);
+    QWheelEvent notch(cursor, map_.mapToGlobal(cursor), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&map_, &notch);
+    EXPECT_NEAR(map_.View().metresPerPixel, scale / std::sqrt(2.0), 1e-12);
+    const MapPoint still = map_.View().ToMap(100, 80);
+    EXPECT_NEAR(still.x, under.x, 1e-6);
+    EXPECT_NEAR(still.y, under.y, 1e-6);
+}
+
 TEST_F(MapDlgTest, TheWheelZoomsADragPansAndEndsFollowing) {
     Survey();
     map_.Redraw();

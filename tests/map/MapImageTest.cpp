@@ -107,6 +107,9 @@ TEST(MapImage, ContactsWithTheirNumbersTheScaleBarAndTheNorthArrow) {
     EXPECT_EQ(p.image.pixel(13, y), white);
     EXPECT_EQ(p.image.pixel(110, y), white);
     EXPECT_NE(p.image.pixel(118, y), white);
+    // Its length above it, starting where the bar starts.
+    EXPECT_GT(p.Light(QRect(12, y - 20, 30, 12)), 5);
+    EXPECT_EQ(p.Light(QRect(2, y - 20, 8, 16)), 0);
     // The north arrow in the top right corner, its point up (true north is a degree and a bit
     // east of grid north here), "N" above it.
     EXPECT_GT(p.Light(QRect(600 - 30, 44 - 16, 5, 10)), 5);

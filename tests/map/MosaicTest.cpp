@@ -168,7 +168,10 @@ TEST(SideScanMosaic, LinesWithoutAPlaceOrRangeWriteNothingAndClearForgetsThePrev
         }
         m.AddLine(*FootprintOf(projection, next), next, samples.data());
         EXPECT_EQ(m.Coverage().Covered(between.x + 20, between.y), !clear) << clear;
-        EXPECT_GT(m.MemoryBytes(), empty + m.Coverage().MemoryBytes());
+        // Every part counts: the mosaic, both overviews and the coverage.
+        EXPECT_EQ(m.MemoryBytes(), m.Level(0).MemoryBytes() + m.Level(1).MemoryBytes() +
+                                       m.Level(2).MemoryBytes() + m.Coverage().MemoryBytes());
+        EXPECT_GT(m.MemoryBytes(), empty);
     }
 }
 
