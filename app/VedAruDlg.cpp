@@ -96,6 +96,9 @@ QImage TransparentLogo() {
 }
 
 // An XTF ping carries its own navigation: its facts come from its header, not the history.
+// The detector's sensitivity for the context menu's Few, Some and Many.
+constexpr double kDetectorSensitivity[3] = {0.25, 0.5, 0.75};
+
 geo::LineFacts XtfLineFacts(const CXtfReader& xtf) {
     geo::LineFacts facts;
     const std::int64_t ms = xtf.LastPing().timeMs;
@@ -223,6 +226,12 @@ void CVedAruDlg::OnInitDialog() {
     // 6c. The detector, when its setting has it on, proposes contacts from every side-scan line.
     detector_ = std::make_unique<CDetectorDesk>(extras_, contacts_->List(), this);
     displays_.AddSonarLineSink(detector_.get());
+    GetSystemMenu().AppendMenu(menu::Popup(QStringLiteral("&Propose Contacts"),
+                                           {menu::Item(QStringLiteral("&Off"), IDM_DETECT_OFF),
+                                            menu::Item(QStringLiteral("&Few, the surest"), IDM_DETECT_FEW),
+                                            menu::Item(QStringLiteral("&Some"), IDM_DETECT_SOME),
+                                            menu::Item(QStringLiteral("&Many"), IDM_DETECT_MANY)}));
+    CheckDetectorChoice();
 
     // 7.
     SetTimer(TIMER_CLOCK, kClockIntervalMs);
@@ -951,6 +960,27 @@ void CVedAruDlg::OnSysCommand(int id) {
         CAboutDlg about(this);
         about.DoModal();
     }
+    if (id >= IDM_DETECT_OFF && id <= IDM_DETECT_MANY && detector_ != nullptr) {
+        detector_->SetEnabled(id != IDM_DETECT_OFF);
+        if (id != IDM_DETECT_OFF)
+            detector_->SetSensitivity(kDetectorSensitivity[id - IDM_DETECT_FEW]);
+        CheckDetectorChoice();
+    }
+}
+
+void CVedAruDlg::CheckDetectorChoice() {
+    if (detector_ == nullptr)
+        return;
+    int choice = IDM_DETECT_OFF;
+    if (detector_->Enabled()) {
+        // The nearest of the three; a sensitivity set in the file may lie between them.
+        choice = IDM_DETECT_FEW;
+        for (int k = 1; k < 3; ++k)
+            if (std::fabs(detector_->Sensitivity() - kDetectorSensitivity[k]) <
+                std::fabs(detector_->Sensitivity() - kDetectorSensitivity[choice - IDM_DETECT_FEW]))
+                choice = IDM_DETECT_FEW + k;
+    }
+    GetSystemMenu().CheckMenuRadioItem(IDM_DETECT_OFF, IDM_DETECT_MANY, choice);
 }
 
 void CVedAruDlg::OnRecord() {

@@ -73,6 +73,11 @@ public:
 
     // The context menu's command that opens the About box.
     static constexpr int IDM_ABOUTBOX = 16;
+    // Its "Propose Contacts" choices: the detector off, or on at a low, middle or high sensitivity.
+    static constexpr int IDM_DETECT_OFF = 32;
+    static constexpr int IDM_DETECT_FEW = 33;
+    static constexpr int IDM_DETECT_SOME = 34;
+    static constexpr int IDM_DETECT_MANY = 35;
 
     static constexpr int MODE_COLLECT = 0;
     static constexpr int MODE_PLAYBACK = 1;
@@ -200,6 +205,7 @@ protected:
     void OnCommand(int id) override;
     void OnNotify(int id, unsigned code) override;
     void OnSysCommand(int id) override;
+    void CheckDetectorChoice();
     // Neither the close box, Escape nor Enter ends the console: only "QUIT".
     void OnOK() override {}
     void OnCancel() override {}

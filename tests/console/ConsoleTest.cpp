@@ -10,6 +10,7 @@
 #include "controls/ColorLabel.h"
 #include "controls/LampStatic.h"
 #include "controls/ShadeButton.h"
+#include "detect/DetectorDesk.h"
 #include "imagery/HfSonarPage.h"
 #include "imagery/LfSonarPage.h"
 #include "imagery/SbpDisplayDlg.h"
@@ -1021,6 +1022,33 @@ TEST_F(ConsoleTest, ARandomBytesFileGivesAUsableConsoleAndKeepsItsLayout) {
 }
 
 // --- About and the stop signals ---
+
+TEST_F(ConsoleStartTest, ProposeContactsInTheContextMenuSwitchesTheDetectorAndItsSensitivity) {
+    CMenu& menu = Console().GetSystemMenu();
+    const auto checked = [&](int id) {
+        QAction* item = menu.FindItem(id);
+        return item != nullptr && item->isChecked();
+    };
+    ASSERT_NE(Console().Detector(), nullptr);
+    EXPECT_FALSE(Console().Detector()->Enabled()) << "off unless set";
+    EXPECT_TRUE(checked(CVedAruDlg::IDM_DETECT_OFF));
+    struct Case {
+        int id;
+        bool enabled;
+        double sensitivity;
+    };
+    for (const Case c :
+         {Case{CVedAruDlg::IDM_DETECT_MANY, true, 0.75}, Case{CVedAruDlg::IDM_DETECT_FEW, true, 0.25},
+          Case{CVedAruDlg::IDM_DETECT_SOME, true, 0.5}, Case{CVedAruDlg::IDM_DETECT_OFF, false, 0.5}}) {
+        SCOPED_TRACE(c.id);
+        ASSERT_NE(menu.FindItem(c.id), nullptr);
+        menu.FindItem(c.id)->trigger(); // as the operator picks it
+        EXPECT_EQ(Console().Detector()->Enabled(), c.enabled);
+        EXPECT_DOUBLE_EQ(Console().Detector()->Sensitivity(), c.sensitivity);
+        for (int id = CVedAruDlg::IDM_DETECT_OFF; id <= CVedAruDlg::IDM_DETECT_MANY; ++id)
+            EXPECT_EQ(checked(id), id == c.id) << id;
+    }
+}
 
 TEST_F(ConsoleStartTest, AboutBoxOpensModallyFromTheContextMenu) {
     QAction* about = Console().GetSystemMenu().FindItem(CVedAruDlg::IDM_ABOUTBOX);
