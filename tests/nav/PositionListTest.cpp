@@ -206,3 +206,29 @@ TEST_F(PositionListTest, NonFinitePositionsAndTimesStillMakeARow) {
 }
 
 } // namespace
+
+// Positions that come in degrees (the waterfalls' read-out) are written as the list writes
+// radians, without a rounded factor on the way.
+TEST(PositionFormat, DegreesAreWrittenAsTheListWritesThemWithTheExactFactor) {
+    const struct {
+        double degrees;
+        CPositionFormat::Axis axis;
+        int format;
+        const char* text;
+    } cases[] = {
+        {28.647889756541161, F::Latitude, F::DegreesMinutesSeconds, "28 : 38 : 52   N"},
+        {-28.647889756541161, F::Latitude, F::DecimalDegrees, "28.647890  S"},
+        {28.647889756541161, F::Latitude, F::Radians, "0.500000"},
+        {-180.0, F::Longitude, F::Radians, "-3.141593"},
+        {0.0, F::Longitude, F::DecimalDegrees, "0.000000  W"},
+        {0.0, F::Latitude, F::DecimalDegrees, "0.000000  N"},
+        {999'999.5, F::Longitude, F::DecimalDegrees, "999999.500000  E"},
+        {1.0e6, F::Longitude, F::DecimalDegrees, ""},
+        {std::nan(""), F::Latitude, F::DegreesMinutesSeconds, ""},
+        {10.0, F::Latitude, 3, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        EXPECT_EQ(F::Degrees(c.degrees, c.axis, c.format).toStdString(), c.text);
+    }
+}

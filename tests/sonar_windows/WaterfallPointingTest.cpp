@@ -507,7 +507,8 @@ TEST(WaterfallPointing, TheMenuAndCtrlWheelZoomAndScrollbackOffGoesBackToTheNewe
     ASSERT_TRUE(WaitFor([&] { return !w->ReadoutText().isEmpty(); }));
     const struct {
         int id, zoom;
-    } items[] = {{CWaterfallWindow::ID_VIEW_ZOOM_4, 4}, {CWaterfallWindow::ID_VIEW_ZOOM_2, 2},
+    } items[] = {{CWaterfallWindow::ID_VIEW_ZOOM_4, 4},
+                 {CWaterfallWindow::ID_VIEW_ZOOM_2, 2},
                  {CWaterfallWindow::ID_VIEW_ZOOM_1, 1}};
     for (const auto& item : items) {
         w->GetMenu()->FindItem(item.id)->trigger();
@@ -572,7 +573,8 @@ TEST(WaterfallPointing, AHeldProfilerPictureHasItsNewestColumnAtTheRightEdge) {
     EXPECT_EQ(PaintedAt(*w, QPoint(area.right(), area.center().y())), ShadeOf(newest));
     EXPECT_EQ(PaintedAt(*w, QPoint(area.right() - 1, area.center().y())), ShadeOf(newest - 1));
     EXPECT_EQ(PaintedAt(*w, QPoint(area.right() - 30, area.center().y())), ShadeOf(newest - 30));
-    EXPECT_EQ(PaintedAt(*w, QPoint(area.right() - static_cast<int>(newest), area.center().y())), qRgb(0, 0, 0))
+    EXPECT_EQ(PaintedAt(*w, QPoint(area.right() - static_cast<int>(newest), area.center().y())),
+              qRgb(0, 0, 0))
         << "before the first line";
 }
 
