@@ -325,7 +325,8 @@ void CWaterfallWindow::paintEvent(QPaintEvent* event) {
     if (!stripOnly) {
         const QImage* picture = &image_.Frame();
         if (!IsLive()) {
-            if (viewDirty_ || view_.size() != size())
+            // A palette, brightness or contrast change shows at once in a held picture too.
+            if (viewDirty_ || view_.size() != size() || Shades() != viewShades_)
                 RenderView();
             picture = &view_;
         }
@@ -546,10 +547,7 @@ QImage CWaterfallWindow::Chip(std::uint64_t serial, std::uint32_t lineIndex, int
     const CScrollbackHistory::Line* centre = scrollback_.BySerial(serial);
     if (centre == nullptr || size <= 0 || lineIndex >= centre->length)
         return {};
-    const ColorTable& colors = image_.DisplaySurface().Colors();
-    QRgb shade[256];
-    for (int v = 0; v < 256; ++v)
-        shade[v] = colors[CWaterfallImage::MapValue(v, image_.Brightness(), image_.Contrast())];
+    const std::array<QRgb, 256> shade = Shades();
     QImage chip(size, size, QImage::Format_RGB32);
     chip.fill(Qt::black);
     const double share = (lineIndex + 0.5) / centre->length;
@@ -704,6 +702,16 @@ void CWaterfallWindow::FillFromScrollback() {
     image_.Redraw();
 }
 
+// What each raw value shows as now: through brightness and contrast, then the palette.
+std::array<QRgb, 256> CWaterfallWindow::Shades() const {
+    const ColorTable& colors = image_.DisplaySurface().Colors();
+    std::array<QRgb, 256> shade{};
+    for (int v = 0; v < 256; ++v)
+        shade[static_cast<std::size_t>(v)] =
+            colors[CWaterfallImage::MapValue(v, image_.Brightness(), image_.Contrast())];
+    return shade;
+}
+
 // The picture from the long history, as the viewport places it.
 void CWaterfallWindow::RenderView() {
     viewDirty_ = false;
@@ -713,10 +721,8 @@ void CWaterfallWindow::RenderView() {
     const QRect area = PictureArea() & view_.rect();
     if (area.isEmpty())
         return;
-    const ColorTable& colors = image_.DisplaySurface().Colors();
-    QRgb shade[256];
-    for (int v = 0; v < 256; ++v)
-        shade[v] = colors[CWaterfallImage::MapValue(v, image_.Brightness(), image_.Contrast())];
+    viewShades_ = Shades();
+    const std::array<QRgb, 256>& shade = viewShades_;
     CWaterfallViewport view = viewport_;
     view.SetTop(heldTop_);
     const int across = view.AcrossPixels();

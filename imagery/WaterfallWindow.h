@@ -37,8 +37,10 @@
 #include "platform/Dialog.h"
 #include "settings/VedAruConfig.h"
 
+#include <QRgb>
 #include <QSize>
 #include <QStaticText>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -214,6 +216,7 @@ private:
     void SyncScrollBar();
     void ScrollBarMoved(int value);
     void RenderView();
+    std::array<QRgb, 256> Shades() const;
     void PaintRangeScale(QPainter& painter) const;
     void PaintReadout(QPainter& painter) const;
     void UpdateReadout();
@@ -253,5 +256,6 @@ private:
     QPointF measureFrom_;
     QImage view_; // the picture drawn from the long history while not live
     bool viewDirty_ = true;
+    std::array<QRgb, 256> viewShades_{}; // what the held picture was drawn with
     bool syncingScrollBar_ = false;
 };

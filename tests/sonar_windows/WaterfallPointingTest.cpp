@@ -211,6 +211,12 @@ TEST(WaterfallPointing, PauseHoldsThePictureWhileLinesGoOnIntoTheHistory) {
     EXPECT_EQ(w->PickAt(top)->serial, 21u);
     // The scroll bar tells how far behind the newest the picture is.
     EXPECT_EQ(w->ScrollBar()->value(), 30);
+    // A new look shows on the held picture at once: Inverse Grey, then back.
+    w->GetMenu()->FindItem(CWaterfallWindow::ID_PALETTE_INVERSE_GREY)->trigger();
+    const int g = ValueOf(21) / 2;
+    EXPECT_EQ(PaintedAt(*w, top), qRgb(255 - g, 255 - g, 255 - g));
+    w->GetMenu()->FindItem(CWaterfallWindow::ID_PALETTE_GREYSCALE)->trigger();
+    EXPECT_EQ(PaintedAt(*w, top), ShadeOf(21));
 
     w->SetPaused(false);
     EXPECT_TRUE(w->IsLive());
@@ -556,9 +562,11 @@ TEST(WaterfallPointing, AHeldPictureIsDrawnAgainWhenTheStripGoesAndAnOverlayShow
     ASSERT_TRUE(pick.has_value());
     EXPECT_EQ(PaintedAt(*w, low), ShadeOf(pick->serial));
 
+    // Nothing else left to paint, then an overlay comes: it is painted without being asked.
+    ProcessEventsFor(100);
     RecordingOverlay overlay;
     w->AddOverlay(&overlay);
-    EXPECT_TRUE(WaitFor([&] { return overlay.paints > 0; })) << "added, it is painted without being asked";
+    EXPECT_TRUE(WaitFor([&] { return overlay.paints > 0; }, 1000));
     w->RemoveOverlay(&overlay);
 }
 
