@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -146,22 +147,40 @@ QString CContactMarks::LabelOf(const Contact& entry) {
 }
 
 const QImage& CContactMarks::Label(const Contact& entry, bool event) {
-    // Text is the dear part of a mark: each label is drawn once and kept until it changes.
-    const QString text = LabelOf(entry);
+    // Drawing is the dear part of a mark: each is drawn once into a small picture, its circle
+    // (centred kSpriteCentre from its left, halfway down) and its label, and kept until what it
+    // shows changes, so a paint blends one picture a mark.
     CachedLabel& cached = labels_[entry.number];
-    if (cached.text != text || cached.image.isNull()) {
+    std::uint64_t heightBits = 0, distanceBits = 0;
+    std::memcpy(&heightBits, &entry.height, sizeof heightBits);
+    std::memcpy(&distanceBits, &entry.distance, sizeof distanceBits);
+    if (cached.image.isNull() || cached.kind != entry.kind || cached.heightBits != heightBits ||
+        cached.distanceBits != distanceBits) {
+        const QString text = LabelOf(entry);
         QFont font;
-        font.setPixelSize(11);
+        font.setPixelSize(10);
         font.setBold(true);
         const QFontMetrics metrics(font);
-        const QSize size(metrics.horizontalAdvance(text) + 6, metrics.height() + 2);
+        const int circle = event ? 0 : 2 * kSpriteCentre;
+        const QSize labelSize(metrics.horizontalAdvance(text) + 3, metrics.height());
+        const QSize size(circle + labelSize.width(), std::max(circle, labelSize.height()));
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(QColor(0, 0, 0, 150));
+        image.fill(Qt::transparent);
         QPainter p(&image);
+        const QColor colour =
+            event ? kEventColour : entry.kind == ContactKind::Proposed ? kProposedColour : kContactColour;
+        if (!event) {
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(QPen(colour, 2, entry.kind == ContactKind::Proposed ? Qt::DotLine : Qt::SolidLine));
+            p.drawEllipse(QPointF(kSpriteCentre, size.height() / 2.0), kSpriteCentre - 1.5, kSpriteCentre - 1.5);
+        }
+        const QRect labelRect(QPoint(circle, (size.height() - labelSize.height()) / 2), labelSize);
+        p.fillRect(labelRect, QColor(0, 0, 0, 150));
         p.setFont(font);
-        p.setPen(event ? kEventColour : entry.kind == ContactKind::Proposed ? kProposedColour : kContactColour);
-        p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, text);
-        cached = {text, std::move(image)};
+        p.setPen(colour);
+        p.drawText(labelRect, Qt::AlignCenter, text);
+        p.end();
+        cached = {entry.kind, heightBits, distanceBits, std::move(image)};
     }
     return cached.image;
 }
@@ -189,11 +208,9 @@ void CContactMarks::PaintOverlay(QPainter& painter, const IWaterfallView& constV
             painter.drawImage(QPointF(picture.left() + 4, at->y() - label.height() - 1), label);
             continue;
         }
-        painter.setPen(QPen(entry.kind == ContactKind::Proposed ? kProposedColour : kContactColour, 2,
-                            entry.kind == ContactKind::Proposed ? Qt::DotLine : Qt::SolidLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(*at, 7.0, 7.0);
-        painter.drawImage(QPointF(at->x() + 9, at->y() - label.height() / 2.0), label);
+        // Whole pixels: the raster engine's plain blend, no resampling.
+        painter.drawImage(QPoint(int(std::lround(at->x())) - kSpriteCentre, int(std::lround(at->y())) - label.height() / 2),
+                          label);
     }
     // The measuring drag under way, or the last one that went to no contact.
     const auto drawMeasure = [&](const QPointF& from, const QPointF& to, const Measurement& m) {

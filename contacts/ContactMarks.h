@@ -26,6 +26,8 @@ public:
     // A line whose time is this close to a contact's is the contact's line (s): the files keep
     // times to the millisecond, and pings come no faster than a few hundred a second.
     static constexpr double kTimeTolerance = 0.002;
+    // A contact's circle is centred this far from its picture's left edge (pixels).
+    static constexpr int kSpriteCentre = 7;
 
     // recording: the file name entries made now carry ("" when live).
     CContactMarks(CContactList& list, CContactStore& store, std::function<std::string()> recording = {});
@@ -92,8 +94,10 @@ private:
     // The line each entry was found on, by window (channel) and number. A line keeps its serial
     // for the whole run, so once found an entry needs no search while that line is on screen.
     std::map<int, WindowMarks> windows_;
+    // A mark's picture, and what it was drawn from (the figures compared as bits, NaN too).
     struct CachedLabel {
-        QString text;
+        ContactKind kind = ContactKind::Contact;
+        std::uint64_t heightBits = 0, distanceBits = 0;
         QImage image;
     };
     std::unordered_map<int, CachedLabel> labels_;
