@@ -3,9 +3,20 @@
 // (newest column at the right). Baseline: the memmove that scrolls both surfaces one row, the
 // least any line must cost. Targets: AddLine within 1.5 x the baseline, and 1,000 lines a second
 // with a redraw every second line in at most half a core (core_share <= 0.5).
+//
+// The side-scan window itself with 0 and 200 contacts on screen: a line of 2 x 16,000 samples a
+// iteration and a paint of the window every second line (as often as it redraws its picture),
+// the marks found and drawn at every paint. Target: the marks add at most 10 % to the window's
+// cost. (A fixed number of iterations, so that callgrind's instruction counts of the two compare.)
 
 #include "QtBenchmarks.h"
+#include "contacts/ContactMarks.h"
+#include "contacts/ContactStore.h"
+#include "imagery/WaterfallDlg.h"
 #include "imagery/WaterfallImage.h"
+#include "settings/ConfigFile.h"
+
+#include <QTemporaryDir>
 
 #include <QWidget>
 #include <benchmark/benchmark.h>
@@ -97,6 +108,90 @@ void BM_ThousandLinesRedrawEvery2(benchmark::State& state, const Setup& s) {
         (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start) / static_cast<double>(state.iterations());
 }
 
+// Counts the window's paints, to show that every iteration paints.
+struct PaintCounter : IWaterfallOverlay {
+    std::int64_t paints = 0;
+    void PaintOverlay(QPainter&, const IWaterfallView&) override { ++paints; }
+    bool OnGesture(const WaterfallGesture&, IWaterfallView&) override { return false; }
+};
+
+void BM_WindowLineAndPaintWithContacts(benchmark::State& state) {
+    QTemporaryDir dir;
+    CConfigFile settings(dir.path().toStdString() + "/");
+    settings.Load();
+    CWaterfallDlg window(settings);
+    window.SetKind(CWaterfallDlg::KIND_HIGH_FREQUENCY);
+    window.Create(nullptr);
+    window.resize(800, 600);
+    window.show();
+    const auto lines = MakeLines(2 * kSideScan.samples);
+    double time = 1714558500.0;
+    const auto feed = [&](std::size_t i) {
+        geo::LineFacts facts;
+        facts.time = time;
+        facts.range = 150;
+        facts.samplesPerSide = kSideScan.samples;
+        facts.nav = geo::NavFix{time, 59.9, 10.7 + (time - 1714558500.0) * 1e-5, 90, 20, 40};
+        time += 0.05;
+        const auto& line = lines[i % lines.size()];
+        window.Update(line.data(), std::uint32_t(line.size()), facts);
+    };
+    for (std::size_t i = 0; i < 700; ++i)
+        feed(i);
+    CContactList list;
+    CContactStore store(list, dir.path().toStdString() + "/contacts/");
+    store.SetFlushScheduler([](std::function<void()>) {});
+    CContactMarks marks(list, store);
+    window.AddOverlay(&marks);
+    PaintCounter counter;
+    window.AddOverlay(&counter);
+    // Contacts spread over the upper part of the picture, marked anew every 100 lines (outside
+    // the timing) so that 200 are always on screen while the lines scroll them down.
+    const QRect picture = window.PictureRect();
+    const auto markAll = [&] {
+        list.Reset({});
+        // As a double-click marks them, less the chips (PNG files are no part of a paint).
+        for (int n = 0; n < state.range(0); ++n) {
+            const auto pick = window.PickAt(QPointF(picture.left() + 20 + (n * 37) % (picture.width() - 40),
+                                                    picture.top() + 5 + (n % 100) * (picture.height() / 2) / 100.0));
+            if (!pick)
+                continue;
+            Contact c;
+            c.time = pick->facts.time;
+            c.side = pick->sample.side;
+            c.source = ContactSource::HighFrequency;
+            c.lineSerial = pick->serial;
+            c.sample = pick->lineIndex;
+            list.Add(c);
+        }
+    };
+    markAll();
+    std::size_t i = 700;
+    std::int64_t shown = 0, counted = 0;
+    // The window painted as the screen would show it, into a frame made once.
+    QImage screen(window.size(), QImage::Format_RGB32);
+    for (auto _ : state) {
+        feed(i++);
+        // Painted as often as the side-scan window redraws its picture: every second line.
+        if (i % 2 == 0)
+            window.render(&screen);
+        if (i % 100 == 0) {
+            state.PauseTiming();
+            for (const Contact& c : list.Entries())
+                shown += marks.MarkPoint(c, window).has_value();
+            counted += list.Count();
+            markAll();
+            state.ResumeTiming();
+        }
+    }
+    window.RemoveOverlay(&counter);
+    window.RemoveOverlay(&marks);
+    state.counters["paints_per_line"] = double(counter.paints) / double(state.iterations());
+    state.counters["marks_shown"] = counted > 0 ? double(shown) / double(counted) : 0;
+    state.counters["contacts"] = double(list.Count());
+}
+BENCHMARK(BM_WindowLineAndPaintWithContacts)->Arg(0)->Arg(200)->Iterations(3000)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_CAPTURE(BM_ScrollMemmove, side_scan, kSideScan);
 BENCHMARK_CAPTURE(BM_AddLine, side_scan, kSideScan);
 BENCHMARK_CAPTURE(BM_Redraw, side_scan, kSideScan);
@@ -117,6 +212,11 @@ public:
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {
+        const auto without = cpuNs_.find("BM_WindowLineAndPaintWithContacts/0/iterations:3000");
+        const auto with = cpuNs_.find("BM_WindowLineAndPaintWithContacts/200/iterations:3000");
+        if (without != cpuNs_.end() && with != cpuNs_.end() && without->second > 0)
+            std::printf("side-scan window with 200 contacts / without = %.3f (target <= 1.10)\n",
+                        with->second / without->second);
         for (const char* which : {"side_scan", "profiler"}) {
             const auto line = cpuNs_.find(std::string("BM_AddLine/") + which);
             const auto base = cpuNs_.find(std::string("BM_ScrollMemmove/") + which);

@@ -169,13 +169,16 @@ const QImage& CContactMarks::Label(const Contact& entry, bool event) {
         QPainter p(&image);
         const QColor colour =
             event ? kEventColour : entry.kind == ContactKind::Proposed ? kProposedColour : kContactColour;
+        // Every pixel fully drawn or fully clear (no soft edges, an opaque label): the blend of
+        // such a picture is a copy where it is drawn and nothing where it is clear.
         if (!event) {
-            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setRenderHint(QPainter::Antialiasing, false);
             p.setPen(QPen(colour, 2, entry.kind == ContactKind::Proposed ? Qt::DotLine : Qt::SolidLine));
             p.drawEllipse(QPointF(kSpriteCentre, size.height() / 2.0), kSpriteCentre - 1.5, kSpriteCentre - 1.5);
         }
         const QRect labelRect(QPoint(circle, (size.height() - labelSize.height()) / 2), labelSize);
-        p.fillRect(labelRect, QColor(0, 0, 0, 150));
+        p.fillRect(labelRect, QColor(0, 0, 0));
+        font.setStyleStrategy(QFont::NoAntialias);
         p.setFont(font);
         p.setPen(colour);
         p.drawText(labelRect, Qt::AlignCenter, text);
