@@ -199,6 +199,8 @@ void CVedAruDlg::OnInitDialog() {
     contacts_ = std::make_unique<CContactDesk>(
         extras_, CContactDesk::FolderFor(usable::RecordFolder(record_), extras_, userdirs::DataHome()), this);
     const bool contactsWereOpen = contacts_->Start();
+    contacts_->Window()->SetPositionFormatSource(
+        [this] { return static_cast<int>(usable::PositionFormat(record_.positionFormat)); });
     contacts_->InstallEventKey();
     contacts_->SetPresentFix([this]() -> std::optional<geo::NavFix> {
         const geo::NavFix* newest = navHistory_.Newest();

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = 1.0 / geo::kDegreesPerRadian;
-
 QString Text(const std::string& s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
@@ -100,13 +98,11 @@ QVariant CContactTableModel::data(const QModelIndex& index, int role) const {
     case kLatitude:
         if (!c.position)
             return QStringLiteral("no position");
-        return CPositionFormat::Coordinate(c.position->latitude * kRadiansPerDegree, CPositionFormat::Latitude,
-                                           format_);
+        return CPositionFormat::Degrees(c.position->latitude, CPositionFormat::Latitude, format_);
     case kLongitude:
         if (!c.position)
             return QString();
-        return CPositionFormat::Coordinate(c.position->longitude * kRadiansPerDegree, CPositionFormat::Longitude,
-                                           format_);
+        return CPositionFormat::Degrees(c.position->longitude, CPositionFormat::Longitude, format_);
     case kSlant:
         return MetresText(c.slantRange);
     case kGround:

@@ -182,6 +182,11 @@ void CContactsDlg::keyPressEvent(QKeyEvent* event) {
     CDialog::keyPressEvent(event);
 }
 
+void CContactsDlg::OnShowWindow(bool shown) {
+    if (shown && formatSource_)
+        model_.SetPositionFormat(formatSource_());
+}
+
 void CContactsDlg::ShowChipOfCurrent() {
     if (chip_ == nullptr || table_ == nullptr)
         return;

@@ -9,6 +9,9 @@
 #include "platform/Dialog.h"
 #include "settings/ExtraSettings.h"
 
+#include <functional>
+#include <vector>
+
 class CContactStore;
 class QLabel;
 class QTableView;
@@ -27,6 +30,10 @@ public:
     CContactTableModel& Model() { return model_; }
     QTableView* Table() const { return table_; }
     QLabel* ChipView() const { return chip_; }
+
+    // Where the position list's format comes from (0 degrees, minutes and seconds, 1 decimal
+    // degrees, 2 radians); asked each time the window is shown.
+    void SetPositionFormatSource(std::function<int()> source) { formatSource_ = std::move(source); }
 
     // Numbers of the selected entries, in row order.
     std::vector<int> SelectedNumbers() const;
@@ -49,6 +56,7 @@ protected:
     void OnCommand(int id) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void OnShowWindow(bool shown) override;
 
 private:
     void Arrange();
@@ -60,5 +68,5 @@ private:
     CContactTableModel model_;
     QTableView* table_ = nullptr;
     QLabel* chip_ = nullptr;
-    bool wasOpen_ = false;
+    std::function<int()> formatSource_;
 };
