@@ -11,6 +11,7 @@
 #include "controls/ShadeButton.h"
 #include "detect/DetectorDesk.h"
 #include "geo/Geodesy.h"
+#include "imagery/SbpDisplayDlg.h"
 #include "imagery/WaterfallDlg.h"
 #include "link/DataRecordRouter.h"
 #include "link/LinkInbox.h"
@@ -184,6 +185,8 @@ void CVedAruDlg::OnInitDialog() {
 
     // 5. The display windows, hidden; the readers' end notices come to this window.
     displays_.CreateDisplays();
+    for (CWaterfallWindow* waterfall : Waterfalls())
+        waterfall->LoadViewOptions(extras_);
     player_.SetNoticeWindow(this);
     if (panel_ != nullptr && panel_->PlaybackPage() != nullptr)
         panel_->PlaybackPage()->SetPlaybackControl(this, this);
@@ -352,6 +355,8 @@ void CVedAruDlg::EndConsole() {
     }
     if (map_ != nullptr)
         map_->StoreSettings();
+    for (const CWaterfallWindow* waterfall : Waterfalls())
+        waterfall->StoreViewOptions(extras_);
     extras_.Save();
     // 5. Positions into the record; the sonar windows save the record as they end.
     displays_.CloseDisplays();
@@ -1184,6 +1189,13 @@ int CVedAruDlg::Ask(const QString& question) {
 
 void CVedAruDlg::Tell(const QString& text) {
     platform::OperatorDialogs().MessageBox(this, text, {}, MB_OK);
+}
+
+std::vector<CWaterfallWindow*> CVedAruDlg::Waterfalls() const {
+    std::vector<CWaterfallWindow*> windows;
+    if (displays_.IsCreated())
+        windows = {displays_.HighFrequency(), displays_.LowFrequency(), displays_.SubBottom()};
+    return windows;
 }
 
 // --- Playback ----------------------------------------------------------------------------------

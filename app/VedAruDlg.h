@@ -38,6 +38,7 @@
 #include <vector>
 
 class CAlarmDlg;
+class CWaterfallWindow;
 class CContactDesk;
 class CMapDesk;
 class CDetectorDesk;
@@ -287,6 +288,8 @@ private:
     int Ask(const QString& question);
     void Tell(const QString& text);
     void StoreConsoleSettings();
+    // The three waterfall windows, none before they are made.
+    std::vector<CWaterfallWindow*> Waterfalls() const;
 
     CConfigFile& settings_;
     VedAruConfig& record_;

@@ -4,6 +4,7 @@
 #include "platform/WindowCascade.h"
 #include "resources/WindowMessages.h"
 #include "settings/ConfigFile.h"
+#include "settings/ExtraSettings.h"
 #include "settings/UsableValues.h"
 
 #include "imagery/CursorReadout.h"
@@ -19,6 +20,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -571,6 +573,27 @@ QImage CWaterfallWindow::Chip(std::uint64_t serial, std::uint32_t lineIndex, int
 }
 
 // --- Options ---------------------------------------------------------------------------------
+
+namespace {
+
+std::string OptionKey(int channel, const char* name) {
+    static const char* const kWindows[] = {"hf", "lf", "sbp"};
+    return std::string("waterfall.") + kWindows[std::clamp(channel, 0, 2)] + "." + name;
+}
+
+} // namespace
+
+void CWaterfallWindow::LoadViewOptions(const CExtraSettings& extras) {
+    SetReadoutShown(extras.Flag(OptionKey(traits_.channel, "readout"), traits_.readoutByDefault));
+    SetRangeScaleShown(extras.Flag(OptionKey(traits_.channel, "rangeScale"), false));
+    SetScrollbackOn(extras.Flag(OptionKey(traits_.channel, "scrollback"), true));
+}
+
+void CWaterfallWindow::StoreViewOptions(CExtraSettings& extras) const {
+    extras.SetFlag(OptionKey(traits_.channel, "readout"), readout_);
+    extras.SetFlag(OptionKey(traits_.channel, "rangeScale"), rangeScale_);
+    extras.SetFlag(OptionKey(traits_.channel, "scrollback"), scrollbackOn_);
+}
 
 void CWaterfallWindow::SetReadoutShown(bool on) {
     if (readout_ == on)

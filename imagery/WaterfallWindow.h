@@ -47,6 +47,7 @@
 #include <vector>
 
 class CConfigFile;
+class CExtraSettings;
 class QScrollBar;
 
 class CWaterfallWindow : public CDialog, public IWaterfallView {
@@ -114,6 +115,11 @@ public:
     // Overlays, borrowed: painted in the order added, offered gestures in the same order.
     void AddOverlay(IWaterfallOverlay* overlay);
     void RemoveOverlay(IWaterfallOverlay* overlay);
+
+    // The read-out, range scale and scrollback choices, kept in the newer windows' settings file
+    // as "waterfall.<hf|lf|sbp>.readout", ".rangeScale" and ".scrollback".
+    void LoadViewOptions(const CExtraSettings& extras);
+    void StoreViewOptions(CExtraSettings& extras) const;
 
     // The "View" options.
     void SetReadoutShown(bool on);

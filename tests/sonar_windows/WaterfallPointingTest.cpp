@@ -5,6 +5,7 @@
 #include "geo/Geodesy.h"
 #include "imagery/SbpDisplayDlg.h"
 #include "imagery/WaterfallDlg.h"
+#include "settings/ExtraSettings.h"
 #include "support/EventLoop.h"
 #include "support/RecordingConsole.h"
 
@@ -606,4 +607,39 @@ TEST(WaterfallPointing, TheStripShowsItsTextAndChangesItWithTheMouse) {
     EXPECT_GT(first, 50);
     w->PointAt(QPointF(area.right() - 3, area.top() + 3));
     EXPECT_NE(greenPixels(), first) << "another text";
+}
+
+TEST(WaterfallPointing, TheViewChoicesAreKeptInTheNewerWindowsSettingsFile) {
+    TempSettings files;
+    CExtraSettings extras(files.Folder());
+    {
+        auto hf = Shown(files);
+        hf->LoadViewOptions(extras); // nothing stored: the defaults
+        EXPECT_TRUE(hf->IsReadoutShown());
+        EXPECT_FALSE(hf->IsRangeScaleShown());
+        EXPECT_TRUE(hf->IsScrollbackOn());
+        hf->SetReadoutShown(false);
+        hf->SetRangeScaleShown(true);
+        hf->SetScrollbackOn(false);
+        hf->StoreViewOptions(extras);
+        auto sbp = Shown(files, true);
+        sbp->LoadViewOptions(extras);
+        EXPECT_FALSE(sbp->IsReadoutShown()) << "the profiler's own default";
+        sbp->SetRangeScaleShown(true);
+        sbp->StoreViewOptions(extras);
+    }
+    ASSERT_TRUE(extras.Save());
+    CExtraSettings again(files.Folder());
+    ASSERT_TRUE(again.Load());
+    EXPECT_FALSE(again.Flag("waterfall.hf.readout", true));
+    auto hf = Shown(files);
+    hf->LoadViewOptions(again);
+    EXPECT_FALSE(hf->IsReadoutShown());
+    EXPECT_TRUE(hf->IsRangeScaleShown());
+    EXPECT_FALSE(hf->IsScrollbackOn());
+    EXPECT_FALSE(hf->GetMenu()->IsMenuItemChecked(CWaterfallWindow::ID_VIEW_SCROLLBACK));
+    auto sbp = Shown(files, true);
+    sbp->LoadViewOptions(again);
+    EXPECT_TRUE(sbp->IsRangeScaleShown());
+    EXPECT_TRUE(sbp->IsScrollbackOn());
 }
