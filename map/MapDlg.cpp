@@ -303,6 +303,7 @@ void CMapDlg::mouseDoubleClickEvent(QMouseEvent* event) {
         drawing_ = false;
     }
     drawn_.clear();
+    dirty_ = true;
     if (!drawing_) {
         Redraw();
     }

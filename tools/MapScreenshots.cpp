@@ -6,6 +6,7 @@
 //     vesk_map_screenshots FOLDER
 
 #include "SaveImage.h"
+#include "ToolSupport.h"
 #include "map/MapDlg.h"
 #include "map/MapExport.h"
 #include "map/SimulatedSideScan.h" // tests/map
@@ -62,8 +63,10 @@ void Run(maptest::SimulatedSideScan& sim, CMapDlg& map, double from, double to, 
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(folder);
+    QDir out;
+    if (const int status = OutputFolderArgument(argc, argv, &out)) {
+        return status;
+    }
     QTemporaryDir scratch;
     const std::string truth = scratch.path().toStdString() + "/targets.csv";
 
@@ -89,7 +92,7 @@ int main(int argc, char** argv) {
     map.View().metresPerPixel = 0.12;
     map.View().centre = map.Survey().Projection()->Forward(wreck);
     map.Redraw();
-    ok &= SaveImage(map.grab().toImage(), folder + "/map-mosaic.png");
+    ok &= SaveWidget(&map, out, "map-mosaic.png");
 
     // Zoomed out after the first turn and the second line, a survey area around the first line.
     Run(sim, map, 95, 900, 10);
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
     const MapPoint a = corner(150, 0), b = corner(700, 0);
     map.View().centre = {(a.x + b.x) / 2 + 20, (a.y + b.y) / 2 + 60};
     map.Redraw();
-    ok &= SaveImage(map.grab().toImage(), folder + "/map-survey.png");
+    ok &= SaveWidget(&map, out, "map-survey.png");
 
     // The mosaic as GeoTIFF, drawn by GDAL's own tool.
     const std::string tif = scratch.path().toStdString() + "/mosaic.tif";
@@ -119,7 +122,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", why.c_str());
         return 1;
     }
-    const QString png = folder + "/map-geotiff.png";
+    const QString png = out.filePath(QStringLiteral("map-geotiff.png"));
     const int status = QProcess::execute(QStringLiteral("gdal_translate"),
                                          {"-q", "-of", "PNG", "-outsize", "12.5%", "12.5%", "-r", "average",
                                           QString::fromStdString(tif), png});

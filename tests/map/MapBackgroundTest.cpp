@@ -59,6 +59,44 @@ TEST_F(MapBackgroundTest, AGeoTiffChartIsDrawnAtItsPlace) {
     EXPECT_LT(pixel(90, 40), 20); // beyond it
 }
 
+TEST_F(MapBackgroundTest, AColourChartKeepsItsColours) {
+    // 100 x 100 m of red, green and blue bands, its top left corner on the survey's first place.
+    GDALAllRegister();
+    const std::string tif = (folder_ / "colour.tif").string();
+    const MapPoint corner = maptest::Utm32({kLatitude, kLongitude});
+    {
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+        std::unique_ptr<GDALDataset> out(driver->Create(tif.c_str(), 100, 100, 3, GDT_Byte, nullptr));
+        ASSERT_TRUE(out);
+        double gt[6] = {corner.x, 1.0, 0, corner.y, 0, -1.0};
+        out->SetGeoTransform(gt);
+        OGRSpatialReference utm;
+        utm.importFromEPSG(32632);
+        out->SetSpatialRef(&utm);
+        const std::uint8_t colour[3] = {220, 40, 10};
+        std::vector<std::uint8_t> band(100 * 100);
+        for (int b = 0; b < 3; ++b) {
+            std::fill(band.begin(), band.end(), colour[b]);
+            ASSERT_EQ(out->GetRasterBand(b + 1)->RasterIO(GF_Write, 0, 0, 100, 100, band.data(), 100, 100,
+                                                          GDT_Byte, 0, 0),
+                      CE_None);
+        }
+    }
+    const auto projection = CMapProjection::ForFirstPosition({kLatitude, kLongitude});
+    std::string why;
+    auto chart = CMapBackground::Load(tif, *projection, &why);
+    ASSERT_TRUE(chart) << why;
+    MapView view{{corner.x + 50, corner.y - 50}, 0.5, 400, 400};
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    chart->Draw(image, view);
+    const QRgb middle = image.pixel(200, 200);
+    EXPECT_NEAR(qRed(middle), 220, 3);
+    EXPECT_NEAR(qGreen(middle), 40, 3);
+    EXPECT_NEAR(qBlue(middle), 10, 3);
+    EXPECT_EQ(image.pixel(395, 200), qRgb(0, 0, 0)); // east of the chart
+}
+
 TEST_F(MapBackgroundTest, AShapefileIsDrawnAsLinesOnThePlane) {
     GDALAllRegister();
     const std::string shp = (folder_ / "coast.shp").string();

@@ -125,6 +125,15 @@ TEST_F(MapDlgTest, APolygonIsDrawnCornerByCornerWithALineToTheMouse) {
     QTest::mouseRelease(&map_, Qt::LeftButton, {}, corners[2]);
     QTest::mouseDClick(&map_, Qt::LeftButton, {}, corners[2]);
     ASSERT_EQ(map_.Survey().SurveyArea().size(), 3u);
+    // The closed polygon shows at once: its edge from the last corner back to the first.
+    const QPoint closing = (corners[2] + corners[0]) / 2 - map_.MapArea().topLeft();
+    int edge = 0;
+    for (int dx = -3; dx <= 3; ++dx) {
+        for (int dy = -3; dy <= 3; ++dy) {
+            edge += map_.Picture().pixel(closing + QPoint(dx, dy)) == CMapImage::kArea;
+        }
+    }
+    EXPECT_GT(edge, 0);
     const MapPoint first =
         map_.View().ToMap(corners[0].x() - map_.MapArea().left(), corners[0].y() - map_.MapArea().top());
     EXPECT_NEAR(map_.Survey().SurveyArea()[0].x, first.x, 1e-6);
