@@ -324,6 +324,17 @@ TEST(PlaybackEngine, APlayQueuedDuringAStopRunsOnce) {
     engine.Stop();
     host.RunWaits();
     EXPECT_FALSE(engine.IsPlaying());
+
+    // A second STOP during the wait takes a queued Play back and still runs its own steps.
+    engine.Play();
+    engine.Stop();
+    engine.Play();
+    bool stepsRan = false;
+    engine.Stop([&] { stepsRan = true; });
+    EXPECT_FALSE(stepsRan);
+    host.RunWaits();
+    EXPECT_TRUE(stepsRan);
+    EXPECT_FALSE(engine.IsPlaying());
 }
 
 } // namespace

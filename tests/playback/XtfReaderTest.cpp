@@ -547,6 +547,31 @@ TEST_F(XtfReaderTest, AFileLargerThanTheReadWindowReadsAsFromMemory) {
     EXPECT_EQ(lines, 400);
 }
 
+// The search after damage reads 64 KB windows: a packet starting on the last bytes of one is found.
+TEST_F(XtfReaderTest, ThePacketAfterDamageIsFoundAtTheEdgeOfASearchWindow) {
+    for (std::size_t edge : {65'533u, 65'534u, 65'535u}) {
+        SCOPED_TRACE(edge);
+        CXtfWriter xtf;
+        xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 4});
+        WriteNumberedPing(xtf, 1);
+        const std::size_t damaged = xtf.Bytes().size();
+        XtfPing bad;
+        bad.magic = 0x1234;
+        xtf.WritePing(bad, Samples{9}, Samples{9});
+        // The search starts one byte after the damaged packet: ping 2 starts edge bytes after that.
+        const std::vector<std::uint8_t> junk(damaged + 1 + edge - xtf.Bytes().size(), 0x11);
+        xtf.WriteRaw(junk);
+        WriteNumberedPing(xtf, 2);
+        ends_ = 0;
+        OpenBytes(xtf.Bytes());
+        std::vector<int> lines;
+        for (int n : ReadAll())
+            if (n != 0)
+                lines.push_back(n);
+        EXPECT_EQ(lines, (std::vector<int>{1, 2}));
+    }
+}
+
 } // namespace
 
 TEST_F(XtfReaderTest, EachPingsNavigationComesFromItsHeaderInTheFilesUnits) {
