@@ -56,8 +56,7 @@ void CSideScanDetector::AddLine(const geo::LineFacts& facts, std::span<const std
 }
 
 double CSideScanDetector::Threshold() const {
-    // Sensitivity 0.5 proposes at a score of 1; each tenth either way halves or doubles it by
-    // a fifth of a step.
+    // Sensitivity 0.5 proposes at a score of 1, 0 at a score of 2 and 1 at a score of 0.5.
     return std::exp2(2.0 * (0.5 - std::clamp(options_.sensitivity, 0.0, 1.0)));
 }
 

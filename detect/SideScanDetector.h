@@ -9,16 +9,18 @@
 //    over the last few dozen pings (range fade, time-varied gain, the beam pattern) and by the
 //    ping's own median against that mean (gain steps, power changes): the seabed reads about 1.
 //  - The normalised cells are averaged over the last three pings.
-//  - A shadow is a run of cells well below the local level; a highlight cells well above the
-//    local level plus a multiple of its local spread, so that grainy gravel and rock outcrop
-//    raise their own thresholds (the CFAR idea) where plain sand keeps them low. A highlight
-//    followed within a short gap by a shadow is a target with a height from its shadow; a very
-//    strong, compact highlight alone is one too (near nadir the shadow of a low object is only a
-//    few centimetres of slant range).
-//  - Hits of consecutive pings on one side within a metre or two of range merge into one
-//    detection; it is proposed when the object has passed (a few pings without a hit), when
-//    it was seen on enough pings and was not a long feature along the track (a sand-wave crest,
-//    a trawl scar).
+//  - A shadow is a run of cells below half the local level (its level and spread taken over a few
+//    metres either side, clipped to the seabed's own range of values); its highlight the
+//    brightest cell just before it. Shadow and highlight each make half the score, and the score
+//    falls where the local spread is high, so that grainy gravel and rock outcrop must stand out
+//    further (the CFAR idea) than plain sand. A low shadow behind a dull face is the seabed's own
+//    relief and no target. Near nadir, where the shadow of a low object is only centimetres of
+//    slant range, a strong, compact echo alone is one too. The height comes from the shadow.
+//  - Hits of consecutive pings on one side within two metres of range merge into one object; it
+//    is proposed when it has passed (a few pings without a hit), was seen on enough pings and was
+//    not a long, low feature along the track (a sand-wave crest, a trawl scar). Objects passed
+//    wait a few seconds, so that parts of one object that close one after another within a few
+//    metres come as one proposal.
 // Pairing over a plain CFAR threshold on brightness: a bright patch alone is as often a patch of
 // gravel or a rock; the shadow is what says that something stands above the seabed, and gives
 // its height.
