@@ -9,6 +9,7 @@
 //                           brightness and contrast settings
 //   waterfall-hf-readout.png  the high-frequency side scan with its range scale and the read-out
 //                           of the wreck's brightest echo under the mouse
+//   waterfall-hf-zoom.png   the same picture paused and zoomed 4x about that echo
 //
 // Run it through the waterfall_screenshots target, or:
 //
@@ -220,7 +221,7 @@ QImage Shot(CWaterfallWindow& window, const std::vector<Line>& lines) {
 // The read-out over the brightest echo of the starboard side away from nadir (the wreck's), with
 // the mouse drawn there.
 QImage ReadoutShot(CWaterfallWindow& window, const std::vector<Line>& lines,
-                   const std::vector<geo::LineFacts>& facts) {
+                   const std::vector<geo::LineFacts>& facts, int zoom = 1) {
     for (std::size_t i = 0; i < lines.size(); ++i)
         window.Update(lines[i].data(), static_cast<std::uint32_t>(lines[i].size()), facts[i]);
     const QRect area = window.PictureArea();
@@ -237,6 +238,11 @@ QImage ReadoutShot(CWaterfallWindow& window, const std::vector<Line>& lines,
                 brightest = QPoint(x, y);
             }
         }
+    if (zoom != 1) {
+        // Held, then zoomed about the echo: it stays under the mouse.
+        window.SetPaused(true);
+        window.SetZoom(zoom, QPointF(brightest));
+    }
     window.PointAt(QPointF(brightest));
     QImage shot = window.grab().toImage();
     QPainter p(&shot);
@@ -369,6 +375,15 @@ int main(int argc, char** argv) {
         ok &= Save(Titled(ReadoutShot(hf, survey.highFrequency, survey.highFrequencyFacts),
                           Caption(kSonarChannelHighFrequency, 75)),
                    folder, "waterfall-hf-readout.png");
+    }
+    {
+        CWaterfallDlg hf(settings);
+        hf.SetKind(CWaterfallDlg::KIND_HIGH_FREQUENCY);
+        SetUp(hf, QRect(0, 0, 760, 560), {"Rust", "Mean", 5, 5}, true);
+        Choose(hf, "View", "Range Scale");
+        ok &= Save(Titled(ReadoutShot(hf, survey.highFrequency, survey.highFrequencyFacts, 4),
+                          Caption(kSonarChannelHighFrequency, 75)),
+                   folder, "waterfall-hf-zoom.png");
     }
     return ok ? 0 : 1;
 }
