@@ -309,6 +309,10 @@ void CDialog::ApplyPendingFrameRect() {
 
 void CDialog::SetWindowPos(const QPoint& topLeft) {
     move(topLeft);
+    // A rectangle still waiting for the frame keeps its size but takes the new corner, or the
+    // first showing would put the window back where it was before this move.
+    if (pendingFrameRect_)
+        pendingFrameRect_->moveTopLeft(topLeft);
 }
 
 void CDialog::SetWindowSize(const QSize& size) {

@@ -524,6 +524,23 @@ TEST(Dialog, RectanglePlacedBeforeTheFrameIsKnownComesBackWhole) {
     EXPECT_EQ(window.pos(), QPoint(200, 150));
 }
 
+// Placed at a first size and corner, then moved elsewhere (as the first-start cascade does) before
+// the first showing: the window shows at the later corner with the first size.
+TEST(Dialog, MoveAfterAPlacementWaitingForTheFrameIsKept) {
+    Recorder window(Window(kCaptioned | WS_THICKFRAME));
+    window.Create();
+    window.MoveWindow(QRect(40, 40, 560, 500));
+    window.SetWindowPos({700, 60});
+    window.ShowWindow(SW_SHOW);
+    const QRect wanted(700, 60, 560, 500);
+    ASSERT_TRUE(WaitFor([&] { return window.GetWindowRect() == wanted; }, 3000))
+        << "window rect " << window.GetWindowRect().x() << "," << window.GetWindowRect().y() << " "
+        << window.GetWindowRect().width() << "x" << window.GetWindowRect().height();
+    // Nothing left to undo it later.
+    QTest::qWait(50);
+    EXPECT_EQ(window.GetWindowRect(), wanted);
+}
+
 TEST(Dialog, CaptionlessWindowIsDraggedByABlankSpotOnly) {
     Recorder window(Window(kCaptionless));
     window.Create();
