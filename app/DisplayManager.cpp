@@ -120,7 +120,7 @@ void CDisplayManager::RestorePositions() {
     place(table_, r.tableLeft, r.tableTop);
 }
 
-void CDisplayManager::CascadeUnplaced(const QRect& console) {
+void CDisplayManager::CascadeUnplaced(const QRect& console, const std::vector<CDialog*>& others) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!IsCreated() || screen == nullptr)
         return;
@@ -139,23 +139,26 @@ void CDisplayManager::CascadeUnplaced(const QRect& console) {
         atDefault(r.positionLeft, r.positionTop, defaults.positionLeft, defaults.positionTop),
         atDefault(r.tableLeft, r.tableTop, defaults.tableLeft, defaults.tableTop),
     };
-    std::vector<int> indices;
-    std::vector<QSize> sizes;
+    std::vector<CDialog*> cascade;
     for (int i = 0; i < kDisplayCount; ++i)
-        if (unplaced[i]) {
-            const CDialog* window = windows_[i].get();
-            QSize size = window->GetWindowRect().size();
-            // Before its first showing a window has no frame yet: leave room for the title bar.
-            if (window->frameGeometry().size() == window->size())
-                size += QSize(0, platform::kCascadeStep);
-            indices.push_back(i);
-            sizes.push_back(size);
-        }
+        if (unplaced[i])
+            cascade.push_back(windows_[i].get());
+    for (CDialog* other : others)
+        if (other != nullptr)
+            cascade.push_back(other);
+    std::vector<QSize> sizes;
+    for (const CDialog* window : cascade) {
+        QSize size = window->GetWindowRect().size();
+        // Before its first showing a window has no frame yet: leave room for the title bar.
+        if (window->frameGeometry().size() == window->size())
+            size += QSize(0, platform::kCascadeStep);
+        sizes.push_back(size);
+    }
     const QRect free =
         screen->availableGeometry().isEmpty() ? screen->geometry() : screen->availableGeometry();
     const std::vector<QRect> frames = platform::CascadeBeside(free, console, sizes);
-    for (std::size_t k = 0; k < frames.size(); ++k)
-        windows_[indices[k]]->SetWindowPos(frames[k].topLeft());
+    for (std::size_t k = 0; k < frames.size() && k < cascade.size(); ++k)
+        cascade[k]->SetWindowPos(frames[k].topLeft());
 }
 
 void CDisplayManager::StorePositions() {

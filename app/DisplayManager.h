@@ -60,7 +60,9 @@ public:
     // The windows without a stored place (a side-scan or profiler window with no rectangle, a
     // navigation window at its default corner, as a new settings file has them) go into a
     // cascade beside the console's frame on the primary screen; stored places win.
-    void CascadeUnplaced(const QRect& console);
+    // Other windows without a place of their own (the contacts, the map) join the cascade after
+    // these, in the order given.
+    void CascadeUnplaced(const QRect& console, const std::vector<CDialog*>& others = {});
     // The top-left corners of the five navigation windows into the settings record.
     void StorePositions();
     // StorePositions, then each window in index order ends (the sonar windows release their

@@ -320,7 +320,12 @@ void CVedAruDlg::RestoreLayout() {
     SetWindowPos(
         platform::PlacedOnAScreen(QPoint(record_.consoleLeft, record_.consoleTop), GetWindowRect().size())
             .topLeft());
-    displays_.CascadeUnplaced(GetWindowRect());
+    std::vector<CDialog*> unplaced;
+    if (!extras_.Place(CContactsDlg::kPlaceKey) && contacts_ != nullptr)
+        unplaced.push_back(contacts_->Window());
+    if (!extras_.Place(CMapDlg::kPlaceKey) && map_ != nullptr)
+        unplaced.push_back(map_->Window());
+    displays_.CascadeUnplaced(GetWindowRect(), unplaced);
     for (int i = 0; i < CDisplayManager::kDisplayCount; ++i) {
         const std::uint32_t open = record_.displayOpen[i];
         if (open == 1)

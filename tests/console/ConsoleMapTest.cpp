@@ -1,8 +1,15 @@
 #include "ConsoleTestSupport.h"
 #include "contacts/ContactDesk.h"
+#include "contacts/ContactIds.h"
 #include "map/MapDesk.h"
 #include "map/MapIds.h"
+#include "resources/ResourceIds.h"
 #include "settings/ExtraSettings.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <set>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +58,47 @@ TEST_F(ConsoleMapTest, TheMapButtonShowsTheWindowWhosePlaceAndViewComeBackNextSt
     CExtraSettings closed(folder_);
     ASSERT_TRUE(closed.Load());
     EXPECT_FALSE(closed.Place(CMapDlg::kPlaceKey)->open);
+}
+
+// Without places of their own the contacts and the map open in the cascade beside the console, as
+// the other displays do: wholly on the screen, neither at another window's corner, and (the console
+// at its smallest in the screen's corner, the other displays at stored places) neither over the
+// console.
+TEST_F(ConsoleMapTest, WithoutAPlaceTheContactsAndTheMapOpenBesideTheConsole) {
+    VedAruConfig& r = settings_->Record();
+    r.consoleLeft = 0;
+    r.consoleTop = 0;
+    r.consoleSize = CVedAruDlg::SIZE_SMALL;
+    for (WaterfallSettings* w : {&r.hfWaterfall, &r.lfWaterfall, &r.sbpWaterfall}) {
+        w->left = 420;
+        w->top = 300;
+        w->right = 780;
+        w->bottom = 700;
+    }
+    r.attitudeLeft = r.depthLeft = r.headingLeft = r.positionLeft = r.tableLeft = 430;
+    r.attitudeTop = r.depthTop = r.headingTop = r.positionTop = r.tableTop = 310;
+    ASSERT_TRUE(settings_->Save());
+    StartConsole();
+    Click(Console().GetDlgItem(IDC_CONTACTS));
+    Click(Console().GetDlgItem(IDC_MAP));
+    ASSERT_TRUE(
+        WaitFor([&] { return Console().Map()->IsWindowShown() && Console().Contacts()->IsWindowShown(); }));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // The cascade is worked out before the console is first framed: its frame's edges may be
+    // covered, nothing inside them.
+    const QRect framed = Console().GetWindowRect();
+    const int edge = framed.height() - Console().height();
+    const QRect console = framed.adjusted(edge, edge, -edge, -edge);
+    std::set<std::pair<int, int>> corners;
+    const std::pair<const char*, CDialog*> windows[] = {{"contacts", Console().Contacts()->Window()},
+                                                        {"map", Console().Map()->Window()}};
+    for (const auto& [name, window] : windows) {
+        const QRect frame = window->GetWindowRect();
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y();
+        EXPECT_FALSE(frame.intersects(console)) << frame.x() << "," << frame.y();
+        EXPECT_TRUE(corners.emplace(frame.x(), frame.y()).second) << "at another window's corner";
+    }
 }
 
 TEST_F(ConsoleMapTest, HighFrequencyLinesAndContactsReachTheMapClosedOrOpen) {
