@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -222,6 +223,20 @@ TEST_F(AlarmDlgTest, AClearMatchesCodeSensorAndBothParams) {
                            "ALARM/Cleared/Ping Dropped - #100",
                        }));
     EXPECT_EQ(CountOf("LowerAlarmIndicator()"), 2);
+}
+
+TEST_F(AlarmDlgTest, AClearTellsTheListEveryRowAndColumnMayHaveChanged) {
+    for (int i = 0; i < 4; ++i)
+        Send("2,100,0", 1, 3);
+    QSignalSpy changed(Model(), &QAbstractItemModel::dataChanged);
+    Send("2,100,0", 0, 3);
+    ASSERT_EQ(changed.count(), 1);
+    const QModelIndex first = changed.at(0).at(0).value<QModelIndex>();
+    const QModelIndex last = changed.at(0).at(1).value<QModelIndex>();
+    EXPECT_EQ(first.row(), 0);
+    EXPECT_EQ(first.column(), 0);
+    EXPECT_EQ(last.row(), Rows() - 1);
+    EXPECT_EQ(last.column(), Model()->columnCount() - 1);
 }
 
 TEST_F(AlarmDlgTest, AClearReachesAcknowledgedAndDisabledEntriesButLowersOnlyForActiveOnes) {

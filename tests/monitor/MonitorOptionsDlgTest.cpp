@@ -158,6 +158,19 @@ TEST(MonitorOptionsDlg, EachBoxShowsItsOwnSetting) {
             dialog, [](CMonitorOptionsDlg&) {}, IDCANCEL, &result);
         EXPECT_EQ(seen.queryAll, queryAll == 1);
         EXPECT_EQ(seen.autoHealth, autoHealth == 1);
+        // A click on each box turns its own setting over, on as well as off.
+        RunDialog(
+            dialog,
+            [](CMonitorOptionsDlg& d) {
+                Click(d, CMonitorOptionsDlg::IDC_QUERY_ALL_ON_CONNECT);
+                Click(d, CMonitorOptionsDlg::IDC_AUTO_HEALTH_CHECK);
+            },
+            IDOK, &result);
+        const VedAruConfig disk = console.Files().OnDisk();
+        const std::uint32_t storedQueryAll = disk.queryAllOnConnect;
+        const std::uint8_t storedAutoHealth = disk.autoHealthCheck;
+        EXPECT_EQ(storedQueryAll, 1u - queryAll);
+        EXPECT_EQ(storedAutoHealth, 1 - autoHealth);
     }
 }
 

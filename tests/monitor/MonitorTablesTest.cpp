@@ -3,6 +3,7 @@
 
 #include "monitor/AlarmDlg.h"
 #include "monitor/AlarmEntry.h"
+#include "monitor/AlarmHistory.h"
 #include "monitor/MonitorOptionsDlg.h"
 #include "monitor/PlcText.h"
 #include "support/TemplateLayout.h"
@@ -82,6 +83,29 @@ TEST(AlarmTables, TypesStatusesAndCauses) {
     other.code = 3;
     other.param1 = 2;
     EXPECT_EQ(alarmtables::CauseText(other), "N/A");
+}
+
+// Rows outside the list (a stale selection, a row removed meanwhile) are passed over.
+TEST(AlarmHistory, RowsOutsideTheListArePassedOver) {
+    struct Actions : IAlarmActions {
+        int lowered = 0;
+        std::vector<int> sent;
+        void LowerAlarmIndicator() override { ++lowered; }
+        void SendAlarm(int code, int) override { sent.push_back(code); }
+    } actions;
+    CAlarmHistory history;
+    AlarmEntry alarm;
+    alarm.type = 1;
+    alarm.status = 1;
+    alarm.code = 2;
+    history.Add(alarm);
+    history.Add(alarm);
+    EXPECT_EQ(history.Acknowledge({-1, 2, 7}, actions), 0);
+    EXPECT_EQ(history.Disable({-5, 2}, actions), 0);
+    EXPECT_EQ(actions.lowered, 0);
+    EXPECT_TRUE(actions.sent.empty());
+    EXPECT_EQ(history.Acknowledge({1, 1, 9}, actions), 1); // a row named twice counts once
+    EXPECT_EQ(actions.lowered, 1);
 }
 
 TEST(PlcText, NumbersAsTheStandardConversionsReadThem) {
