@@ -33,6 +33,7 @@
 #include "resources/WindowMessages.h"
 #include "ruskel/RecordTime.h"
 #include "settings/ConfigFile.h"
+#include "settings/Layback.h"
 #include "settings/UsableValues.h"
 #include "userdirs/UserDirs.h"
 
@@ -211,8 +212,10 @@ void CVedAruDlg::OnInitDialog() {
     });
     for (CWaterfallWindow* sideScan : {static_cast<CWaterfallWindow*>(displays_.HighFrequency()),
                                        static_cast<CWaterfallWindow*>(displays_.LowFrequency())})
-        if (sideScan != nullptr)
+        if (sideScan != nullptr) {
             sideScan->AddOverlay(&contacts_->Marks());
+            sideScan->SetLayback(LaybackOf(extras_));
+        }
 
     // 6b. The map, hidden at its place, fed every high-frequency line and the navigation; it shows
     //     the contacts with their numbers.

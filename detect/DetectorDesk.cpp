@@ -3,6 +3,7 @@
 #include "contacts/ContactList.h"
 #include "link/DisplayRouting.h"
 #include "settings/ExtraSettings.h"
+#include "settings/Layback.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -31,6 +32,7 @@ CDetectorDesk::CDetectorDesk(CExtraSettings& extras, CContactList& list, QObject
       }) {
     enabled_ = extras_.Flag(kEnabledKey, false);
     options_.sensitivity = extras_.Number(kSensitivityKey, 0.5, 0.0, 1.0);
+    options_.layback = LaybackOf(extras_);
     worker_.SetOptions(options_);
 }
 

@@ -507,7 +507,7 @@ std::optional<WaterfallPick> CWaterfallWindow::PickOfLine(const CScrollbackHisto
     const double altitude = line.facts.nav ? line.facts.nav->altitude : std::nan("");
     if (traits_.sideScan) {
         pick.groundRange = pick.slantRange > 0 ? geo::GroundRange(pick.slantRange, altitude) : std::nan("");
-        pick.position = geo::SeabedPosition(line.facts, pick.sample.side, pick.groundRange);
+        pick.position = geo::SeabedPosition(line.facts, pick.sample.side, pick.groundRange, layback_);
     } else {
         pick.groundRange = std::nan("");
         if (line.facts.nav && geo::IsUsablePosition(line.facts.nav->latitude, line.facts.nav->longitude))

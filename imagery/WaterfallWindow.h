@@ -107,6 +107,9 @@ public:
     // The client area below the menu bar, where the picture is drawn (less the read-out strip
     // and the scroll bar when shown).
     QRect PictureArea() const;
+    // Metres behind the vehicle the side scan looks from (settings/Layback.h); 0 until set.
+    void SetLayback(double metres) { layback_ = metres; }
+    double Layback() const { return layback_; }
     // Whether a settings group holds a window rectangle (a new file holds none).
     static bool HasStoredPlace(const WaterfallSettings& stored);
     const CScrollbackHistory& Scrollback() const { return scrollback_; }
@@ -252,6 +255,7 @@ private:
     bool readout_ = true;
     bool rangeScale_ = false;
     bool scrollbackOn_ = true;
+    double layback_ = 0.0;
     bool paused_ = false;
     bool following_ = true;         // the newest edge shows the newest line
     std::uint64_t heldTop_ = 0;     // the newest edge's line while not following

@@ -2,8 +2,10 @@
 
 #include "SyntheticSurvey.h"
 #include "contacts/ContactList.h"
+#include "geo/Geodesy.h"
 #include "link/DisplayRouting.h"
 #include "settings/ExtraSettings.h"
+#include "settings/Layback.h"
 #include "support/EventLoop.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,29 @@ TEST(DetectorDesk, SwitchedOffMidwayItProposesNothingMoreAndTheSettingsKeepIt) {
     desk.Settle();
     test_support::ProcessEventsFor(50);
     EXPECT_EQ(list.Count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DetectorDesk, ProposalsTakeTheLayback) {
+    std::optional<geo::GeoPoint> at[2];
+    const double laybacks[2] = {0.0, 40.0};
+    for (int k = 0; k < 2; ++k) {
+        CExtraSettings extras{std::string()};
+        extras.SetFlag(CDetectorDesk::kEnabledKey, true);
+        extras.SetNumber(kLaybackKey, laybacks[k]);
+        CContactList list;
+        CDetectorDesk desk(extras, list);
+        CSurvey survey;
+        survey.objects.push_back(Object{});
+        Feed(desk, survey, kSonarChannelHighFrequency, 130);
+        ASSERT_TRUE(test_support::WaitFor([&] { return list.Count() == 1; }));
+        at[k] = list.At(0).position;
+        ASSERT_TRUE(at[k]);
+    }
+    EXPECT_NEAR(geo::Distance(*at[0], *at[1]), 40.0, 0.5);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "imagery/SbpDisplayDlg.h"
 #include "imagery/WaterfallDlg.h"
 #include "settings/ExtraSettings.h"
+#include "settings/Layback.h"
 #include "support/EventLoop.h"
 #include "support/RecordingConsole.h"
 
@@ -642,4 +643,31 @@ TEST(WaterfallPointing, TheViewChoicesAreKeptInTheNewerWindowsSettingsFile) {
     sbp->LoadViewOptions(again);
     EXPECT_TRUE(sbp->IsRangeScaleShown());
     EXPECT_TRUE(sbp->IsScrollbackOn());
+}
+
+TEST(WaterfallPointing, TheLaybackPutsSamplesBehindTheVehicle) {
+    TempSettings files;
+    auto w = Shown(files);
+    Feed(*w, 10);
+    const QRect area = w->PictureArea();
+    const QPoint at(area.right(), area.top() + 1); // starboard's far range
+    const auto plain = w->PickAt(at);
+    ASSERT_TRUE(plain.has_value() && plain->position.has_value());
+
+    CExtraSettings extras(files.Folder());
+    EXPECT_DOUBLE_EQ(LaybackOf(extras), 0.0); // not set: the sonar is on the vehicle
+    ASSERT_TRUE(extras.SetNumber(kLaybackKey, 30.0));
+    EXPECT_DOUBLE_EQ(LaybackOf(extras), 30.0);
+    ASSERT_TRUE(extras.SetNumber(kLaybackKey, -5.0));
+    EXPECT_DOUBLE_EQ(LaybackOf(extras), 0.0) << "a layback ahead of the vehicle is not one";
+
+    w->SetLayback(30.0);
+    const auto laid = w->PickAt(at);
+    ASSERT_TRUE(laid.has_value() && laid->position.has_value());
+    EXPECT_DOUBLE_EQ(laid->groundRange, plain->groundRange);
+    // 30 m astern (heading 30: toward 210), then abeam to starboard.
+    const geo::GeodesicLine fromPlain = geo::Inverse(*plain->position, *laid->position);
+    EXPECT_NEAR(fromPlain.distance, 30.0, 0.01);
+    EXPECT_NEAR(fromPlain.azimuth, 210.0, 0.05);
+    EXPECT_NEAR(geo::Distance({59.5, 10.25}, *laid->position), std::hypot(30.0, plain->groundRange), 0.01);
 }
