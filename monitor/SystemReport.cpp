@@ -1,6 +1,7 @@
 #include "monitor/SystemReport.h"
 
 #include "monitor/PlcText.h"
+#include "platform/FileSizeText.h"
 #include "platform/ListCtrl.h"
 #include "platform/WindowMessage.h"
 #include "resources/WindowMessages.h"
@@ -156,8 +157,7 @@ std::vector<std::vector<QString>> CSystemReport::ViewRows(int view) const {
     switch (view) {
     case VIEW_GENERAL:
         rows.push_back({logging_.flag == 1 ? QStringLiteral("ON") : QStringLiteral("OFF"),
-                        Utf8(logging_.fileName),
-                        QString::number(static_cast<double>(logging_.sizeMB), 'f', 3) + QStringLiteral("MB"),
+                        Utf8(logging_.fileName), FileSizeText(static_cast<double>(logging_.sizeMB)),
                         Utf8(version_)});
         break;
     case VIEW_MODULES:

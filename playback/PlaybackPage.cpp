@@ -5,6 +5,7 @@
 #include "controls/ShadeButton.h"
 #include "link/Console.h"
 #include "platform/ComboBox.h"
+#include "platform/FileSizeText.h"
 #include "platform/OperatorDialogs.h"
 #include "platform/SliderCtrl.h"
 #include "platform/WindowMessage.h"
@@ -36,12 +37,6 @@ const QString kSetAccessError = QStringLiteral("Error Accessing file(s), check f
 const QString kChooseFiles = QStringLiteral("Choose Files to Playback...");
 
 } // namespace
-
-QString FileSizeText(std::int64_t bytes) {
-    if (bytes > 1'000'000)
-        return QString::asprintf("%6f MB", static_cast<double>(static_cast<float>(bytes) * 0.000001f));
-    return QString::asprintf("%d KB", static_cast<int>(bytes / 1000));
-}
 
 DialogTemplate CPlaybackPage::PageTemplate() {
     return DialogTemplate{
@@ -220,7 +215,7 @@ bool CPlaybackPage::ShowFile(const QString& path, const QString& countText) {
     const QString name = QFileInfo(path).fileName();
     SetDlgItemText(IDC_CURRENT_PATH, path.left(std::max<qsizetype>(0, path.size() - name.size() - 1)));
     SetDlgItemText(IDC_FILE_NAME, name);
-    SetDlgItemText(IDC_FILE_SIZE, FileSizeText(file.size()));
+    SetDlgItemText(IDC_FILE_SIZE, FileSizeText(static_cast<double>(file.size()) / 1e6));
     SetDlgItemText(IDC_FILE_COUNT, countText);
     file.close();
     return true;

@@ -32,10 +32,6 @@ public:
     virtual void SetPlaybackRate(double rate) = 0;
 };
 
-// "1000 KB" up to 1,000,000 bytes (whole kilobytes of 1,000 bytes, rounded down), above that
-// megabytes with six decimals: "1.000001 MB".
-QString FileSizeText(std::int64_t bytes);
-
 class CPlaybackPage : public CDialog {
     Q_OBJECT
 public:

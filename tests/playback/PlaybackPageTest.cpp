@@ -85,7 +85,7 @@ TEST_F(PlaybackPageTest, OpenFileShowsFolderNameSizeAndCountThenOpensItAlone) {
     EXPECT_EQ(Script().Calls()[0].flags, 0u);
     EXPECT_EQ(page_->CurrentPathText(), dir_.path());
     EXPECT_EQ(page_->FileNameText(), QStringLiteral("line 100%s.szorv"));
-    EXPECT_EQ(page_->FileSizeLabelText(), QStringLiteral("1000 KB"));
+    EXPECT_EQ(page_->FileSizeLabelText(), QStringLiteral("1.000MB"));
     EXPECT_EQ(page_->FileCountText(), QStringLiteral("1"));
     EXPECT_EQ(control_.opens, (std::vector<FakeControl::Open>{{0, path, 40}}));
     EXPECT_FALSE(page_->FileSetActive());
@@ -96,18 +96,20 @@ TEST(PlaybackSpeeds, PositionsOutsideTheListAreMedium) {
         EXPECT_EQ(CPlaybackPage::IntervalOf(speed), 40u) << speed;
 }
 
-TEST(FileSizeText, KilobytesUpToAMillionBytesThenMegabytesWithSixDecimals) {
-    EXPECT_EQ(FileSizeText(0), QStringLiteral("0 KB"));
-    EXPECT_EQ(FileSizeText(1999), QStringLiteral("1 KB"));
-    EXPECT_EQ(FileSizeText(1'000'000), QStringLiteral("1000 KB"));
-    EXPECT_EQ(FileSizeText(1'000'001), QStringLiteral("1.000001 MB"));
-    EXPECT_EQ(FileSizeText(2'500'000), QStringLiteral("2.500000 MB"));
-}
-
-TEST_F(PlaybackPageTest, AFileOneByteOverAMillionShowsMegabytes) {
-    Script().QueueOpenFileAnswer({MakeFile(QStringLiteral("big.xtf"), 1'000'001)});
-    page_->OnOpenFile();
-    EXPECT_EQ(page_->FileSizeLabelText(), QStringLiteral("1.000001 MB"));
+// The page shows a file's length in megabytes of 1,000,000 bytes, to the nearest kilobyte, in the
+// same text as the system report's log file size.
+TEST_F(PlaybackPageTest, AFilesLengthIsShownInMegabytesOfAMillionBytes) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "0.000MB"},         {499, "0.000MB"},       {501, "0.001MB"}, {999'499, "0.999MB"},
+        {1'000'001, "1.000MB"}, {1'048'576, "1.049MB"}, // not a megabyte of 1,048,576 bytes
+        {1'234'567, "1.235MB"}, {2'500'000, "2.500MB"},
+    };
+    for (const auto& [bytes, shown] : cases) {
+        SCOPED_TRACE(bytes);
+        Script().QueueOpenFileAnswer({MakeFile(QStringLiteral("%1.xtf").arg(bytes), bytes)});
+        page_->OnOpenFile();
+        EXPECT_EQ(page_->FileSizeLabelText(), QString::fromLatin1(shown));
+    }
 }
 
 TEST_F(PlaybackPageTest, AFileThatCannotBeReadIsReportedAndNotOpened) {
