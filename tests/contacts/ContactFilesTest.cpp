@@ -296,6 +296,10 @@ TEST(ContactFiles, CutOrForeignFilesReadWhatTheyCanAndNeverMore) {
     // No header that names the number and kind: nothing is taken.
     EXPECT_TRUE(ReadCsv("a,b\n1,contact\n").entries.empty());
     EXPECT_TRUE(ReadCsv("").entries.empty());
+    // Blank lines before the header and a file that ends on a closing quote.
+    const ReadResult blank = ReadCsv("\r\n\nnumber,kind,note\n4,contact,\"ends \"\"here\"\"\"");
+    ASSERT_EQ(blank.entries.size(), 1u);
+    EXPECT_EQ(blank.entries[0].note, "ends \"here\"");
 }
 
 TEST_F(ContactFilesTest, GdalReadsTheKmlPlacemarksWithTheirFieldsAndChips) {
@@ -331,6 +335,7 @@ TEST_F(ContactFilesTest, GdalReadsTheKmlPlacemarksWithTheirFieldsAndChips) {
     EXPECT_EQ(placemarks, int(std::size(kAwkward)) + 1); // the proposal is not a contact yet
     ASSERT_FALSE(descriptions.empty());
     EXPECT_NE(descriptions[0].find("<img src=\"contact-0001.png\" width=\"128\" height=\"128\"/>"), std::string::npos);
+    EXPECT_NE(descriptions[0].find("Slant range (m)</b> 48.25<br/>"), std::string::npos) << descriptions[0];
     // Inside the balloon's HTML the operator's text is text too: no tag of its own.
     EXPECT_NE(descriptions[10].find("&lt;b&gt;&amp;amp; ]]&gt; &lt;/Placemark&gt;"), std::string::npos);
 
@@ -397,7 +402,8 @@ TEST(ContactFiles, ChipNamesAreOnlyPlainPngNamesBeside) {
     EXPECT_EQ(ChipName(7), "contact-0007.png");
     EXPECT_EQ(ChipName(12345), "contact-12345.png");
     EXPECT_TRUE(IsChipName("contact-0007.png"));
-    EXPECT_TRUE(IsChipName("a.png"));
+    for (const char* good : {"a.png", "z.png", "A.png", "Z.png", "0.png", "9.png", "a-b_c.d.png"})
+        EXPECT_TRUE(IsChipName(good)) << good;
     for (const char* bad : {"", ".png", "../a.png", "a/b.png", "a\\b.png", ".a.png", "a.PNG", "a.png\n", "a.pngx"})
         EXPECT_FALSE(IsChipName(bad)) << bad;
     EXPECT_FALSE(IsChipName(std::string(61, 'a') + ".png"));

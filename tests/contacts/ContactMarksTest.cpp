@@ -280,6 +280,20 @@ TEST_F(ContactMarksTest, ADragFromAContactToItsShadowsEndGivesItsHeightAndAnyOth
             EXPECT_EQ(marks_->LooseMeasurement().kind, c.kind);
         }
     }
+    // While the drag is under way its line and figure are drawn, the figure beside its end.
+    list_.Reset({});
+    const QPointF dragFrom(FakeView::XOf(geo::Side::Starboard, 150), 80.5);
+    const QPointF dragTo(FakeView::XOf(geo::Side::Starboard, 450), 80.5);
+    marks_->OnGesture(Gesture(WaterfallGesture::DragMove, dragTo, dragFrom), view_);
+    const QImage dragging = Painted(view_);
+    const QRgb green = qRgb(80, 255, 80);
+    EXPECT_EQ(dragging.pixel(int((dragFrom.x() + dragTo.x()) / 2), 80), green);
+    bool figure = false;
+    for (int y = int(dragTo.y()) - 20; y < int(dragTo.y()) - 2; ++y)
+        for (int x = int(dragTo.x()) + 6; x < int(dragTo.x()) + 70 && x < FakeView::kWidth; ++x)
+            figure = figure || dragging.pixel(x, y) == green;
+    EXPECT_TRUE(figure);
+    marks_->OnGesture(Gesture(WaterfallGesture::DragEnd, dragTo, dragFrom), view_);
     // A distance that ends on a contact belongs to it.
     list_.Reset({});
     const QPointF target(FakeView::XOf(geo::Side::Starboard, 400), 30.5);

@@ -36,6 +36,15 @@ TEST(ContactWriter, TheNewestListHandedInIsWhatTheFilesHoldOnceIdle) {
     EXPECT_EQ(writer.Failures(), 0u);
 }
 
+TEST(ContactWriter, WaitingForTheWriterWaitsForAListItIsStillWriting) {
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    CContactWriter writer;
+    writer.Submit(folder, ListOf(20000)); // some 40 MB of files: the writer is busy a while
+    ASSERT_TRUE(writer.WaitIdle());
+    EXPECT_EQ(contactfiles::ReadCsv(ReadAll(folder + contactfiles::kCsvName)).entries.size(), 20000u);
+}
+
 TEST(ContactWriter, AFolderThatCannotBeMadeCountsAsAFailureAndTheWriterGoesOn) {
     QTemporaryDir dir;
     const std::string blocker = dir.path().toStdString() + "/file";

@@ -126,6 +126,10 @@ TEST_F(ExtraSettingsTest, TypedGettersGiveTheFallbackForAnythingUnusable) {
     EXPECT_FALSE(settings.SetNumber("v", std::nan("")));
     EXPECT_FALSE(settings.SetText("v", "two\nlines"));
     EXPECT_FALSE(settings.SetText("with space", "x"));
+    for (const char* key : {"a", "z", "A", "Z", "0", "9", ".", "_", "-"})
+        EXPECT_TRUE(settings.SetText(key, "x")) << key;
+    for (const char* key : {"/", ":", "@", "[", "`", "{", "="})
+        EXPECT_FALSE(settings.SetText(key, "x")) << key;
 }
 
 TEST_F(ExtraSettingsTest, APlaceWithAnyUnusableNumberIsNoPlace) {
