@@ -210,6 +210,7 @@ void CVedAruDlg::OnInitDialog() {
         const geo::NavFix* newest = navHistory_.Newest();
         return newest != nullptr ? std::optional<geo::NavFix>(*newest) : std::nullopt;
     });
+    displays_.AddSonarLineSink(contacts_.get());
     for (CWaterfallWindow* sideScan : {static_cast<CWaterfallWindow*>(displays_.HighFrequency()),
                                        static_cast<CWaterfallWindow*>(displays_.LowFrequency())})
         if (sideScan != nullptr) {

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+#include <cmath>
 
 std::string CContactDesk::FolderFor(const std::string& recordFolder, const CExtraSettings& extras,
                                     const std::string& dataHome) {
@@ -82,11 +83,18 @@ void CContactDesk::StoreSettings() {
     CContactsDlg::StoreClasses(list_, extras_);
 }
 
+void CContactDesk::OnSonarLine(int, const std::uint8_t*, std::uint32_t, const geo::LineFacts& facts) {
+    if (facts.nav && std::isfinite(facts.nav->time))
+        lineFix_ = facts.nav;
+}
+
 int CContactDesk::DropEvent() {
     Contact event;
     event.kind = ContactKind::Event;
     event.recording = recording_;
-    const std::optional<geo::NavFix> fix = presentFix_ ? presentFix_() : std::nullopt;
+    std::optional<geo::NavFix> fix = presentFix_ ? presentFix_() : std::nullopt;
+    if (lineFix_ && (!fix || lineFix_->time > fix->time))
+        fix = lineFix_;
     if (fix) {
         event.time = fix->time;
         if (geo::IsUsablePosition(fix->latitude, fix->longitude))

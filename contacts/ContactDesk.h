@@ -9,6 +9,7 @@
 #include "contacts/ContactStore.h"
 #include "contacts/ContactsDlg.h"
 #include "geo/GeoPoint.h"
+#include "link/DisplayRouting.h"
 
 #include <QObject>
 #include <functional>
@@ -18,7 +19,7 @@
 
 class CExtraSettings;
 
-class CContactDesk : public QObject {
+class CContactDesk : public QObject, public ISonarLineSink {
     Q_OBJECT
 public:
     static constexpr const char* kFolderKey = "contacts.folder";
@@ -53,12 +54,15 @@ public:
 
     // The vehicle's latest navigation fix, for events; nothing when none has come.
     void SetPresentFix(std::function<std::optional<geo::NavFix>()> fix) { presentFix_ = std::move(fix); }
+    // Every sonar line as the displays receive it (add the desk as a sink): an XTF file's pings
+    // carry the vehicle's place themselves, so the newest of them is a fix for events too.
+    void OnSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count, const geo::LineFacts& facts) override;
     // The recording being played ("" when live): entries made now carry its file name.
     void SetRecording(std::string fileName) { recording_ = std::move(fileName); }
     const std::string& Recording() const { return recording_; }
 
-    // An event at the vehicle's present place and time (the clock's time and no position when
-    // no fix has come). Returns its number.
+    // An event at the vehicle's present place and time: the newer of the navigation's fix and
+    // the newest line's (the clock's time and no position when neither has come). Its number.
     int DropEvent();
 
     // The key E anywhere in the application drops an event, except where a text is being typed.
@@ -74,5 +78,6 @@ private:
     QWidget* parent_;
     std::function<std::optional<geo::NavFix>()> presentFix_;
     std::string recording_;
+    std::optional<geo::NavFix> lineFix_; // of the newest line that had one
     bool keyInstalled_ = false;
 };

@@ -85,25 +85,37 @@ TEST_F(ConsoleContactsTest, KeyEDropsAnEventAtThePresentFixOrAtTheClockButIsALet
     EXPECT_DOUBLE_EQ(desk.List().At(1).position->latitude, 59.5);
     EXPECT_DOUBLE_EQ(desk.List().At(1).position->longitude, 10.25);
 
+    // A sonar line that carries its own fix (an XTF ping) newer than the navigation's is the
+    // present place; an older one is not.
+    geo::LineFacts facts;
+    facts.nav = geo::NavFix{.time = 1714558601.0, .latitude = -12.5, .longitude = 130.75, .heading = 10};
+    desk.OnSonarLine(0, nullptr, 0, facts);
+    PressKey(&Console(), Qt::Key_E);
+    ASSERT_EQ(desk.List().Count(), 3);
+    EXPECT_DOUBLE_EQ(desk.List().At(2).position->latitude, -12.5);
+    fix->time = 1714558700.0;
+    PressKey(&Console(), Qt::Key_E);
+    EXPECT_DOUBLE_EQ(desk.List().At(3).position->latitude, 59.5);
+
     // The Contacts window drops events too; Shift+E or Ctrl+E does not.
     Click(Console().GetDlgItem(IDC_CONTACTS));
     PressKey(desk.Window(), Qt::Key_E);
-    EXPECT_EQ(desk.List().Count(), 3);
+    EXPECT_EQ(desk.List().Count(), 5);
     QTest::keyClick(desk.Window(), Qt::Key_E, Qt::ControlModifier);
-    EXPECT_EQ(desk.List().Count(), 3);
+    EXPECT_EQ(desk.List().Count(), 5);
 
     // Typed into the port field, an E is only a letter.
     QLineEdit* port = Console().Panel()->SetupPage()->Item<QLineEdit>(CSystemSetupPage::IDC_PLC_PORT);
     ASSERT_NE(port, nullptr);
     port->setFocus();
     QTest::keyClick(port, Qt::Key_E);
-    EXPECT_EQ(desk.List().Count(), 3);
+    EXPECT_EQ(desk.List().Count(), 5);
 
     // Every event is in the files at once.
     Console().EndConsole();
     std::ifstream in(contactsFolder_ + contactfiles::kCsvName, std::ios::binary);
     const std::string csv((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(contactfiles::ReadCsv(csv).entries.size(), 3u);
+    EXPECT_EQ(contactfiles::ReadCsv(csv).entries.size(), 5u);
 }
 
 TEST_F(ConsoleContactsTest, TheListInTheFolderComesBackAtStartAndTheWindowShowsIt) {
