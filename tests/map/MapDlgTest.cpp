@@ -74,6 +74,17 @@ TEST_F(MapDlgTest, ShowsTheVehicleInTheMiddleTheTrackAndTheMosaic) {
         track |= picture.pixel(behind.toPoint() + QPoint(dx, 0)) == CMapImage::kTrack;
     }
     EXPECT_TRUE(track);
+    // The swath's outline along the port edge, over the mosaic.
+    const double ground = std::sqrt(30.0 * 30.0 - 10.0 * 10.0);
+    const QPointF edge = OnScreen(
+        maptest::Direct(maptest::Direct(kLatitude, kLongitude, 0, 20).latitude, kLongitude, 270, ground));
+    int outline = 0;
+    for (int dx = -3; dx <= 3; ++dx) {
+        // The edge's blue, blended with what lies under its anti-aliased line.
+        const QRgb c = picture.pixel(edge.toPoint() + QPoint(dx, 0));
+        outline += qBlue(c) > qRed(c) + 60 ? 1 : 0;
+    }
+    EXPECT_GT(outline, 0);
     EXPECT_TRUE(map_.StatusText().contains("WGS 84 / UTM zone 32N"));
     EXPECT_TRUE(map_.StatusText().contains("Positions left out: 0"));
 

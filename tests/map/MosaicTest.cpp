@@ -202,12 +202,18 @@ TEST(MosaicGrid, TilesBeyondTheBudgetAreCompressedAndReadBackWhole) {
     }
     grid.Trim();
     EXPECT_EQ(grid.AtCell(0, 0), 0);
+    // Those not viewed were compressed again to keep within the budget.
+    EXPECT_LE(grid.RawTileCount(), 5u);
     std::int64_t minI, minJ, maxI, maxJ;
     ASSERT_TRUE(grid.CellBounds(minI, minJ, maxI, maxJ));
     EXPECT_EQ(minI, 0);
     EXPECT_EQ(maxI, 15 * n + n - 1 - (n - 1) % 3);
     EXPECT_EQ(minJ, 0);
     EXPECT_EQ(maxJ, n - 1 - (n - 1) % 3);
+    grid.Clear();
+    EXPECT_EQ(grid.TileCount(), 0u);
+    EXPECT_EQ(grid.RawTileCount(), 0u);
+    EXPECT_FALSE(grid.CellBounds(minI, minJ, maxI, maxJ));
 }
 
 TEST(MosaicGrid, NegativeCellsAndRangesBeyondTheScale) {

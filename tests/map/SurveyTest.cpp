@@ -99,6 +99,8 @@ TEST(MapSurvey, TheSwathOutlineRunsOutOnePortAndBackTheStarboardEdge) {
     survey.Clear();
     EXPECT_FALSE(survey.Projection());
     EXPECT_TRUE(survey.Track().Points().empty());
+    EXPECT_TRUE(survey.Swath().empty());
+    EXPECT_TRUE(survey.SwathOutlines().empty());
 }
 
 TEST(FixFeed, EachFixOnceAndAHistoryStartedAgainWhole) {
