@@ -6,6 +6,7 @@
 #include "platform/TabCtrl.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -481,19 +482,33 @@ void CDialog::closeEvent(QCloseEvent* event) {
 void CDialog::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && dragByClientArea_ && isWindow() &&
         childAt(event->position().toPoint()) == nullptr) {
+        // The move starts only once the mouse travels with the button held: a window manager that
+        // took the pointer at the press would swallow clicks and double-clicks on the window, and
+        // one that got the request after a quick release would move the window with no button down.
         event->accept();
-        if (!StartSystemMove()) {
-            dragging_ = true;
-            dragOffset_ = event->globalPosition().toPoint() - pos();
-        }
+        pressAt_ = event->globalPosition().toPoint();
         return;
     }
     QDialog::mousePressEvent(event);
 }
 
 void CDialog::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->globalPosition().toPoint();
+    if (pressAt_ && (event->buttons() & Qt::LeftButton) != 0 &&
+        (at - *pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
+        const QPoint from = *pressAt_;
+        pressAt_.reset();
+        if (!StartSystemMove()) {
+            dragging_ = true;
+            dragOffset_ = from - pos();
+        }
+    }
     if (dragging_ && (event->buttons() & Qt::LeftButton) != 0) {
-        move(event->globalPosition().toPoint() - dragOffset_);
+        move(at - dragOffset_);
+        event->accept();
+        return;
+    }
+    if (pressAt_) {
         event->accept();
         return;
     }
@@ -501,8 +516,9 @@ void CDialog::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CDialog::mouseReleaseEvent(QMouseEvent* event) {
-    if (dragging_ && event->button() == Qt::LeftButton) {
+    if ((dragging_ || pressAt_) && event->button() == Qt::LeftButton) {
         dragging_ = false;
+        pressAt_.reset();
         event->accept();
         return;
     }

@@ -217,6 +217,7 @@ private:
     bool closeEnabled_ = true;
     bool dragging_ = false;
     QPoint dragOffset_;
+    std::optional<QPoint> pressAt_; // a left press on a blank spot, before the mouse has travelled
     // A window rectangle placed before the window manager has framed the window: applied again,
     // frame and all, as soon as the frame is known, so a stored rectangle comes back as it was
     // saved instead of growing by the frame on every start.

@@ -541,18 +541,22 @@ TEST(Dialog, MoveAfterAPlacementWaitingForTheFrameIsKept) {
     EXPECT_EQ(window.GetWindowRect(), wanted);
 }
 
+// The left button pressed at a spot, the mouse taken 24 px right with it held, then released.
+void DragFrom(QWidget& window, QPoint at) {
+    QTest::mousePress(&window, Qt::LeftButton, {}, at);
+    QTest::mouseMove(&window, at + QPoint(24, 0));
+    QTest::mouseRelease(&window, Qt::LeftButton, {}, at + QPoint(24, 0));
+}
+
 TEST(Dialog, CaptionlessWindowIsDraggedByABlankSpotOnly) {
     Recorder window(Window(kCaptionless));
     window.Create();
     ShowAndWait(window);
     EXPECT_TRUE(window.IsDraggedByClientArea());
-    QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(280, 20)); // outside every control
-    QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(280, 20));
+    DragFrom(window, QPoint(280, 20)); // outside every control
     EXPECT_EQ(window.moves, 1);
     // On a label or inside a group box is blank too: they let the press through.
-    const QPoint label = window.GetItemRect(IDC_LABEL).center();
-    QTest::mousePress(&window, Qt::LeftButton, {}, label);
-    QTest::mouseRelease(&window, Qt::LeftButton, {}, label);
+    DragFrom(window, window.GetItemRect(IDC_LABEL).center());
     EXPECT_EQ(window.moves, 2);
     // A button takes its press; the right button never drags.
     QTest::mouseClick(window.Item<QPushButton>(IDC_CONNECT), Qt::LeftButton);
@@ -565,10 +569,10 @@ TEST(Dialog, CaptionedWindowDragsByItsClientAreaOnlyWhenAsked) {
     Recorder window(Window(kCaptioned | WS_MINIMIZEBOX));
     window.Create();
     ShowAndWait(window);
-    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(280, 20));
+    DragFrom(window, QPoint(280, 20));
     EXPECT_EQ(window.moves, 0);
     window.SetDragByClientArea(true); // as the console does
-    QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(280, 20));
+    DragFrom(window, QPoint(280, 20));
     EXPECT_EQ(window.moves, 1);
 
     QWidget host;
@@ -580,6 +584,36 @@ TEST(Dialog, CaptionedWindowDragsByItsClientAreaOnlyWhenAsked) {
     ShowAndWait(host);
     QTest::mouseClick(&page, Qt::LeftButton, {}, QPoint(280, 20));
     EXPECT_EQ(page.moves, 0); // a page is part of its window and never moves it
+}
+
+// A click, a double-click or a press with a tremble of the hand on a window dragged by its client
+// area starts no move: a window manager would take the pointer and the window would lose them.
+TEST(Dialog, ClicksOnABlankSpotReachTheWindowAndMoveNothing) {
+    struct DoubleClicks : Recorder {
+        using Recorder::Recorder;
+        int doubleClicks = 0;
+        void mouseDoubleClickEvent(QMouseEvent* event) override {
+            ++doubleClicks;
+            Recorder::mouseDoubleClickEvent(event);
+        }
+    };
+    DoubleClicks window(Window(kCaptionless));
+    window.Create();
+    ShowAndWait(window);
+    const QPoint start = window.pos();
+    const QPoint blank(280, 20);
+    QTest::mouseClick(&window, Qt::LeftButton, {}, blank);
+    QTest::mouseDClick(&window, Qt::LeftButton, {}, blank);
+    QTest::mousePress(&window, Qt::LeftButton, {}, blank);
+    QTest::mouseMove(&window, blank + QPoint(QApplication::startDragDistance() - 1, 0));
+    QTest::mouseRelease(&window, Qt::LeftButton, {},
+                        blank + QPoint(QApplication::startDragDistance() - 1, 0));
+    EXPECT_EQ(window.moves, 0);
+    EXPECT_EQ(window.doubleClicks, 1);
+    EXPECT_EQ(window.pos(), start);
+    // Moved with no button held after all that, it stays put.
+    QTest::mouseMove(&window, blank + QPoint(60, 40));
+    EXPECT_EQ(window.pos(), start);
 }
 
 TEST(Dialog, WithoutAWindowManagerMoveTheWindowFollowsTheMouse) {
