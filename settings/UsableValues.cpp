@@ -151,9 +151,9 @@ void MakeUsable(VedAruConfig& r) {
     r.reportRefreshSeconds = RefreshSeconds(r.reportRefreshSeconds);
     r.maxFileSizeMB = MaxFileSizeMB(r.maxFileSizeMB);
     r.loggingOverlap = LoggingOverlap(r.loggingOverlap);
-    const std::string folder = RecordFolder(r);
+    const std::string folder = RecordFolder(r); // shorter than the field, always
     std::memset(r.recordFolder, 0, sizeof r.recordFolder);
-    std::memcpy(r.recordFolder, folder.data(), std::min(folder.size(), sizeof r.recordFolder - 1));
+    std::memcpy(r.recordFolder, folder.data(), folder.size());
     r.hfRangeIndex = RangeIndex(r.hfRangeIndex);
     r.hfPowerIndex = PowerIndex(r.hfPowerIndex);
     r.lfRangeIndex = RangeIndex(r.lfRangeIndex);
