@@ -86,7 +86,7 @@ TEST(UsableValues, RecordFolderNeedsItsZeroWithinTheFieldAndNoControlCharacters)
         {"", true, "C:\\DatastoreVesk"},
         {"bad\x01name", false, "C:\\DatastoreVesk"},
         {"tab\tname", false, "C:\\DatastoreVesk"},
-        {"\x02first", false, "C:\\DatastoreVesk"},
+        {"\x02" "first", false, "C:\\DatastoreVesk"},
     };
     for (const FolderCase& c : cases) {
         VedAruConfig record{};
