@@ -132,6 +132,7 @@ TEST_F(LinkRecoveryTest, EveryKindOfLossKeepsTheStreamsRequestedAndTheNextLinkRe
             ASSERT_TRUE(WaitFor([&] { return Console().IsConnected(); }));
             ASSERT_TRUE(console_test::WaitForTheLink(Console()));
             EXPECT_TRUE(WaitFor([&] { return LampRow() == CLampStatic::GREEN; }));
+            EXPECT_FALSE(SetupPage().LinkLamp()->IsBlinkRunning());
             EXPECT_FALSE(Console().IsReconnecting());
         } else {
             test_support::ProcessEventsFor(3 * kRetryMs);
@@ -159,6 +160,7 @@ TEST_F(LinkRecoveryTest, RetriesStopWithDisconnectAndWithPlayback) {
             Click(SetupPage().GetDlgItem(CSystemSetupPage::IDC_DISCONNECT));
         EXPECT_FALSE(Console().IsReconnecting());
         EXPECT_TRUE(WaitFor([&] { return LampRow() == CLampStatic::RED; }));
+        EXPECT_FALSE(SetupPage().LinkLamp()->IsBlinkRunning()) << "the retries' blinking goes with them";
         ASSERT_NO_FATAL_FAILURE(RestartSimulator());
         test_support::ProcessEventsFor(4 * kRetryMs);
         EXPECT_FALSE(Console().IsConnected());

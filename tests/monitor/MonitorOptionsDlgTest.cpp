@@ -259,3 +259,48 @@ TEST(MonitorOptionsDlg, AStoredIntervalOfZeroShowsAndIsSentAsZero) {
     EXPECT_EQ(seen.interval, QStringLiteral("0"));
     EXPECT_EQ(console.calls, std::vector<std::string>{"AutoHealthCheck(1, 0)"});
 }
+
+TEST(MonitorOptionsDlg, EveryControlInItsPlace) {
+    // Caption and rectangle in dialog units, as the dialog is laid out.
+    const struct {
+        const char* caption;
+        QRect rect;
+    } expected[] = {
+        {"Query All Messages On Connect", {12, 18, 118, 10}},
+        {"Perform Auto Health Check", {12, 39, 112, 10}},
+        {"Auto Health Check Interval", {7, 57, 126, 38}},
+        {"", {34, 72, 30, 14}},
+        {"Seconds", {65, 74, 29, 8}},
+        {"OK", {19, 104, 50, 14}},
+        {"Cancel", {70, 104, 50, 14}},
+    };
+    const DialogTemplate t = CMonitorOptionsDlg::DialogTemplateOf();
+    ASSERT_EQ(t.controls.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(t.controls[i].caption, QString::fromLatin1(expected[i].caption)) << i;
+        EXPECT_EQ(t.controls[i].rect, expected[i].rect) << expected[i].caption;
+    }
+}
+
+TEST(MonitorOptionsDlg, ASecondClickOnEachBoxGivesItsFirstStateBack) {
+    RecordingConsole console;
+    console.connected = true;
+    CMonitorOptionsDlg dialog(console, nullptr);
+    int result = 0;
+    RunDialog(
+        dialog,
+        [](CMonitorOptionsDlg& d) {
+            for (int twice = 0; twice < 2; ++twice) {
+                Click(d, CMonitorOptionsDlg::IDC_QUERY_ALL_ON_CONNECT);
+                Click(d, CMonitorOptionsDlg::IDC_AUTO_HEALTH_CHECK);
+            }
+        },
+        IDOK, &result);
+    const VedAruConfig disk = console.Files().OnDisk();
+    const std::uint32_t queryAll = disk.queryAllOnConnect;
+    const std::uint8_t autoHealth = disk.autoHealthCheck;
+    EXPECT_EQ(queryAll, 0u);
+    EXPECT_EQ(autoHealth, 0);
+    EXPECT_EQ(dialog.ToggleMark(), 0);
+    EXPECT_EQ(console.calls, std::vector<std::string>{"AutoHealthCheck(0, 0)"});
+}

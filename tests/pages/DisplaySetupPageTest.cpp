@@ -299,4 +299,36 @@ TEST_F(DisplaySetupPageTest, ResetButtonsRestartTheirChannel) {
     }
 }
 
+// Every control of the page in its place, by caption, in dialog units.
+TEST(DisplaySetupPageLayout, EveryControlInItsPlace) {
+    const struct {
+        const char* caption;
+        QRect rect;
+    } expected[] = {
+        {"Data Display Setup", {7, 7, 313, 176}},
+        {"Display Setup", {19, 23, 124, 87}},
+        {"Available Sensors:", {31, 38, 59, 8}},
+        {"", {30, 47, 103, 56}}, // the sensors' combo box
+        {"ADD", {30, 75, 51, 22}},
+        {"REMOVE", {82, 75, 51, 22}},
+        {"Requested Display Data", {20, 113, 78, 8}},
+        {"", {19, 122, 293, 53}}, // the requested list
+        {"Ok - Disabled", {277, 0, 50, 14}},
+        {"EdgeTech Data Scaling ", {152, 23, 160, 87}},
+        {"High Frequency SideScan", {207, 43, 99, 10}},
+        {"Low Frequency SideScan", {207, 65, 97, 10}},
+        {"Sub-Bottom Profiler", {207, 87, 76, 10}},
+        {"Reset", {163, 41, 38, 14}},
+        {"Reset", {163, 63, 38, 14}},
+        {"Reset", {163, 85, 38, 14}},
+    };
+    const DialogTemplate t = Page::PageTemplate();
+    EXPECT_EQ(t.size, QSize(327, 190));
+    ASSERT_EQ(t.controls.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(t.controls[i].caption, QString::fromLatin1(expected[i].caption)) << i;
+        EXPECT_EQ(t.controls[i].rect, expected[i].rect) << i << " " << expected[i].caption;
+    }
+}
+
 } // namespace

@@ -511,4 +511,47 @@ TEST_F(SystemSetupPageTest, DeletingThePageSavesIt) {
     EXPECT_EQ(Value(FileRecord().plcPort), 47999u);
 }
 
+// The page's controls in their places, in dialog units: the rectangle where the layout gives
+// one, else the corner.
+TEST(SystemSetupPageLayout, EveryControlInItsPlace) {
+    const struct {
+        int id;
+        const char* caption; // for group boxes, found by it
+        QRect rect;
+        bool cornerOnly;
+    } expected[] = {
+        {Page::IDC_PLC_ADDRESS, nullptr, {38, 39, 100, 15}, false},
+        {Page::IDC_PLC_PORT, nullptr, {38, 67, 51, 14}, false},
+        {Page::IDC_CONNECT, nullptr, {38, 86, 50, 22}, false},
+        {Page::IDC_DISCONNECT, nullptr, {88, 86, 50, 22}, false},
+        {Page::IDC_LINK_LAMP, nullptr, {26, 40, 11, 11}, false},
+        {Page::IDC_TIME_SYNC, nullptr, {26, 130, 0, 0}, true},
+        {Page::IDC_AUTO_SYNC, nullptr, {26, 144, 0, 0}, true},
+        {Page::IDC_REPORT_REFRESH, nullptr, {26, 157, 0, 0}, true},
+        {Page::IDC_REFRESH_SECONDS, nullptr, {86, 156, 23, 12}, false},
+        {Page::IDC_MAX_FILE_SIZE, nullptr, {245, 30, 31, 14}, false},
+        {Page::IDC_LOGGING_OVERLAP, nullptr, {245, 52, 31, 14}, false},
+        {Page::IDC_RECORD_FOLDER, nullptr, {177, 81, 124, 14}, false},
+        {Page::IDC_UPDATE_LOGGING, nullptr, {208, 103, 63, 16}, false},
+        {Page::IDC_SHUTDOWN, nullptr, {208, 147, 63, 19}, false},
+        {0, "TCP/IP", {15, 14, 141, 100}, false},
+        {0, "Options", {13, 119, 144, 54}, false},
+        {0, "Logging Options", {167, 13, 143, 114}, false},
+        {0, "PLC Control", {168, 132, 142, 41}, false},
+    };
+    const DialogTemplate t = Page::PageTemplate();
+    EXPECT_EQ(t.size, QSize(327, 186));
+    for (const auto& e : expected) {
+        const ControlTemplate* found = nullptr;
+        for (const ControlTemplate& c : t.controls)
+            if (e.caption != nullptr ? c.caption == QString::fromLatin1(e.caption) : c.id == e.id)
+                found = &c;
+        ASSERT_NE(found, nullptr) << e.id << (e.caption != nullptr ? e.caption : "");
+        if (e.cornerOnly)
+            EXPECT_EQ(found->rect.topLeft(), e.rect.topLeft()) << e.id;
+        else
+            EXPECT_EQ(found->rect, e.rect) << e.id << (e.caption != nullptr ? e.caption : "");
+    }
+}
+
 } // namespace
