@@ -669,6 +669,19 @@ TEST(RemoteClient, ClosedPortFailsFast) {
     EXPECT_LT(MsSince(t0), 1000);
 }
 
+// Ports 1 to 65535 are tried, others refused before any socket is made.
+TEST(RemoteClient, PortsOneTo65535AreTriedOthersRefused) {
+    const struct {
+        unsigned port;
+        bool tried;
+    } cases[] = {{0, false}, {1, true}, {65535, true}, {65536, false}};
+    for (const auto& c : cases) {
+        std::string why;
+        const wire::CSocket socket = wire::ConnectTcp("127.0.0.1", c.port, 200, &why);
+        EXPECT_EQ(why != "port out of range", c.tried) << c.port << ": " << why;
+    }
+}
+
 TEST(RemoteClient, SilentPlcFailsTheConnectWithinTheHandshakeTimeout) {
     ScriptedPlc plc([](int fd, wire::CFrameParser&) { DrainUntilClosed(fd, 8000); });
     CVeskRemoteClient client; // the default 3 s
