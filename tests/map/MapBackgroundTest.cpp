@@ -126,6 +126,37 @@ TEST_F(MapBackgroundTest, AShapefileIsDrawnAsLinesOnThePlane) {
     EXPECT_NEAR(chart->Lines()[0][1].x, want.x, 0.01);
     EXPECT_NEAR(chart->Lines()[0][1].y, want.y, 0.01);
 
+    // A point layer: each point a dot at its place.
+    const std::string marks = (folder_ / "marks.shp").string();
+    const geo::GeoPoint buoy = maptest::Direct(kLatitude, kLongitude, 120, 30);
+    {
+        GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+        std::unique_ptr<GDALDataset> out(driver->Create(marks.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+        OGRSpatialReference wgs84;
+        wgs84.importFromEPSG(4326);
+        OGRLayer* layer = out->CreateLayer("marks", &wgs84, wkbPoint, nullptr);
+        OGRFeature feature(layer->GetLayerDefn());
+        OGRPoint point(buoy.longitude, buoy.latitude);
+        feature.SetGeometry(&point);
+        ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+    }
+    auto dots = CMapBackground::Load(marks, *projection, &why);
+    ASSERT_TRUE(dots) << why;
+    MapView view{projection->Forward({kLatitude, kLongitude}), 0.25, 400, 400};
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    dots->Draw(image, view);
+    double x = 0, y = 0;
+    view.ToScreen(maptest::Utm32(buoy), x, y);
+    int lit = 0;
+    for (int dx = -3; dx <= 3; ++dx) {
+        for (int dy = -3; dy <= 3; ++dy) {
+            lit += qGray(image.pixel(static_cast<int>(x) + dx, static_cast<int>(y) + dy)) > 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lit, 3);
+    EXPECT_EQ(qGray(image.pixel(200, 200)), 0);
+
     EXPECT_FALSE(CMapBackground::Load((folder_ / "none.tif").string(), *projection, &why));
     EXPECT_FALSE(why.empty());
 }
