@@ -152,8 +152,9 @@ void BM_WindowLineAndPaintWithContacts(benchmark::State& state) {
         list.Reset({});
         // As a double-click marks them, less the chips (PNG files are no part of a paint).
         for (int n = 0; n < state.range(0); ++n) {
-            const auto pick = window.PickAt(QPointF(picture.left() + 20 + (n * 37) % (picture.width() - 40),
-                                                    picture.top() + 5 + (n % 100) * (picture.height() / 2) / 100.0));
+            const auto pick =
+                window.PickAt(QPointF(picture.left() + 20 + (n * 37) % (picture.width() - 40),
+                                      picture.top() + 5 + (n % 100) * (picture.height() / 2) / 100.0));
             if (!pick)
                 continue;
             Contact c;
@@ -190,7 +191,11 @@ void BM_WindowLineAndPaintWithContacts(benchmark::State& state) {
     state.counters["marks_shown"] = counted > 0 ? double(shown) / double(counted) : 0;
     state.counters["contacts"] = double(list.Count());
 }
-BENCHMARK(BM_WindowLineAndPaintWithContacts)->Arg(0)->Arg(200)->Iterations(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowLineAndPaintWithContacts)
+    ->Arg(0)
+    ->Arg(200)
+    ->Iterations(3000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(BM_ScrollMemmove, side_scan, kSideScan);
 BENCHMARK_CAPTURE(BM_AddLine, side_scan, kSideScan);

@@ -32,7 +32,8 @@ std::string_view SourceName(ContactSource source) {
 }
 
 std::optional<ContactSource> SourceFromName(std::string_view name) {
-    for (ContactSource source : {ContactSource::None, ContactSource::HighFrequency, ContactSource::LowFrequency})
+    for (ContactSource source :
+         {ContactSource::None, ContactSource::HighFrequency, ContactSource::LowFrequency})
         if (name == SourceName(source))
             return source;
     return std::nullopt;

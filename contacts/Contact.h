@@ -24,8 +24,8 @@ struct Contact {
     int number = 0; // given by the list; stays with the entry for good
     ContactKind kind = ContactKind::Contact;
     double time = kNone;
-    std::optional<geo::Side> side;          // none for an event
-    std::optional<geo::GeoPoint> position;  // none: "no position", kept with time and range only
+    std::optional<geo::Side> side;         // none for an event
+    std::optional<geo::GeoPoint> position; // none: "no position", kept with time and range only
     double slantRange = kNone;
     double groundRange = kNone;
     ContactSource source = ContactSource::None;

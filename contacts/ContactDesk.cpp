@@ -42,7 +42,8 @@ CContactDesk::CContactDesk(CExtraSettings& extras, std::string folder, QWidget* 
             window_->SelectNumber(number);
     });
     // A burst of changes (a detector's proposals) is written once, at the next turn of the loop.
-    store_.SetFlushScheduler([this](std::function<void()> flush) { QTimer::singleShot(0, this, std::move(flush)); });
+    store_.SetFlushScheduler(
+        [this](std::function<void()> flush) { QTimer::singleShot(0, this, std::move(flush)); });
     store_.SetBackgroundWriting(true);
 }
 
@@ -119,7 +120,8 @@ bool CContactDesk::eventFilter(QObject* watched, QEvent* event) {
     if (key->key() != Qt::Key_E || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
         key->isAutoRepeat() || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
-    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : QApplication::activeWindow();
+    QWidget* target =
+        QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : QApplication::activeWindow();
     if (watched != target)
         return QObject::eventFilter(watched, event);
     // An E typed into a text is a letter.

@@ -56,7 +56,8 @@ public:
     void SetPresentFix(std::function<std::optional<geo::NavFix>()> fix) { presentFix_ = std::move(fix); }
     // Every sonar line as the displays receive it (add the desk as a sink): an XTF file's pings
     // carry the vehicle's place themselves, so the newest of them is a fix for events too.
-    void OnSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count, const geo::LineFacts& facts) override;
+    void OnSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
+                     const geo::LineFacts& facts) override;
     // The recording being played ("" when live): entries made now carry its file name.
     void SetRecording(std::string fileName) { recording_ = std::move(fileName); }
     const std::string& Recording() const { return recording_; }

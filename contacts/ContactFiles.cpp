@@ -1,10 +1,11 @@
 #include "contacts/ContactFiles.h"
 
 #include "geo/UtcTime.h"
+#include "sim/SafePath.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 namespace contactfiles {
@@ -14,43 +15,12 @@ constexpr double kNaN = Contact::kNone;
 
 // --- Text ---------------------------------------------------------------------------------------
 
-// The length of the well-formed UTF-8 sequence at text[i], 0 when there is none.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char c = b(i);
-    if (c < 0x80)
-        return 1;
-    std::size_t n = 0;
-    unsigned lowest = 0, highest = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        lowest = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        lowest = c == 0xE0 ? 0xA0 : 0x80; // no overlong forms
-        highest = c == 0xED ? 0x9F : 0xBF; // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        lowest = c == 0xF0 ? 0x90 : 0x80;
-        highest = c == 0xF4 ? 0x8F : 0xBF; // nothing above U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + n > text.size())
-        return 0;
-    if (b(i + 1) < lowest || b(i + 1) > highest)
-        return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if (b(i + k) < 0x80 || b(i + k) > 0xBF)
-            return 0;
-    return n;
-}
-
 std::string Fixed(double value, int decimals) {
     if (!std::isfinite(value))
         return {};
     char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return error == std::errc() ? std::string(buffer, end) : std::string();
 }
 
@@ -126,7 +96,8 @@ std::string CsvText(std::string_view raw) {
     std::string text = CleanText(raw);
     if (NeedsFormulaGuard(text))
         text.insert(text.begin(), '\'');
-    if (text.find_first_of(",\"\r\n") == std::string::npos && (text.empty() || (text.front() != ' ' && text.back() != ' ')))
+    if (text.find_first_of(",\"\r\n") == std::string::npos &&
+        (text.empty() || (text.front() != ' ' && text.back() != ' ')))
         return text;
     std::string out = "\"";
     for (const char c : text) {
@@ -155,10 +126,10 @@ void CivilFromDays(long long z, long long& y, unsigned& m, unsigned& d) {
 
 // --- CSV ----------------------------------------------------------------------------------------
 
-const char* const kColumns[] = {"number", "kind",  "time",   "side",     "latitude",  "longitude",
-                                "slant_range_m",   "ground_range_m",     "waterfall", "line",
-                                "sample", "class", "note",   "height_m", "distance_m", "recording",
-                                "chip"};
+const char* const kColumns[] = {"number",    "kind",          "time",           "side",      "latitude",
+                                "longitude", "slant_range_m", "ground_range_m", "waterfall", "line",
+                                "sample",    "class",         "note",           "height_m",  "distance_m",
+                                "recording", "chip"};
 
 std::vector<std::vector<std::string>> CsvRows(std::string_view text) {
     std::vector<std::vector<std::string>> rows;
@@ -219,8 +190,7 @@ bool ParseDouble(std::string_view s, double& value) {
     return error == std::errc() && end == s.data() + s.size() && std::isfinite(value);
 }
 
-template <typename Int>
-bool ParseInt(std::string_view s, Int& value) {
+template <typename Int> bool ParseInt(std::string_view s, Int& value) {
     const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
     return !s.empty() && error == std::errc() && end == s.data() + s.size();
 }
@@ -232,10 +202,12 @@ std::string UnguardedText(std::string field) {
     return field;
 }
 
-std::optional<Contact> RowToContact(const std::vector<std::string>& row, const std::map<std::string, std::size_t>& at) {
+std::optional<Contact> RowToContact(const std::vector<std::string>& row,
+                                    const std::map<std::string, std::size_t>& at) {
     const auto get = [&](const char* name) -> std::string_view {
         const auto it = at.find(name);
-        return it != at.end() && it->second < row.size() ? std::string_view(row[it->second]) : std::string_view();
+        return it != at.end() && it->second < row.size() ? std::string_view(row[it->second])
+                                                         : std::string_view();
     };
     Contact c;
     if (!ParseInt(get("number"), c.number) || c.number < 1)
@@ -260,8 +232,9 @@ std::optional<Contact> RowToContact(const std::vector<std::string>& row, const s
         return std::nullopt;
     if (geo::IsUsablePosition(latitude, longitude))
         c.position = geo::GeoPoint{latitude, longitude};
-    if (!ParseDouble(get("slant_range_m"), c.slantRange) || !ParseDouble(get("ground_range_m"), c.groundRange) ||
-        !ParseDouble(get("height_m"), c.height) || !ParseDouble(get("distance_m"), c.distance))
+    if (!ParseDouble(get("slant_range_m"), c.slantRange) ||
+        !ParseDouble(get("ground_range_m"), c.groundRange) || !ParseDouble(get("height_m"), c.height) ||
+        !ParseDouble(get("distance_m"), c.distance))
         return std::nullopt;
     const auto source = SourceFromName(get("waterfall"));
     if (!source)
@@ -295,7 +268,7 @@ std::string CleanText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = Utf8Length(text, i);
+        const std::size_t n = vesksim::Utf8SequenceAt(text, i);
         if (n == 0) {
             out += "\xEF\xBF\xBD";
             ++i;
@@ -316,8 +289,8 @@ bool IsChipName(std::string_view name) {
     if (name.size() < 5 || name.size() > 64 || name.front() == '.' || !name.ends_with(".png"))
         return false;
     for (const char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '_' || c == '.';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '-' || c == '_' || c == '.';
         if (!ok)
             return false;
     }
@@ -347,25 +320,29 @@ std::string IsoTime(double seconds) {
     if (y > 9999)
         return {};
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", y, m, d, rest / 3600000,
-                  rest / 60000 % 60, rest / 1000 % 60, rest % 1000);
+    std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", y, m, d,
+                  rest / 3600000, rest / 60000 % 60, rest / 1000 % 60, rest % 1000);
     return buffer;
 }
 
 double ParseIsoTime(std::string_view t) {
     // YYYY-MM-DDTHH:MM:SS[.fff...]Z
-    if (t.size() < 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' || t.back() != 'Z')
+    if (t.size() < 20 || t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' ||
+        t.back() != 'Z')
         return kNaN;
     int year = 0, month = 0, day = 0, hours = 0, minutes = 0;
-    if (!ParseInt(t.substr(0, 4), year) || !ParseInt(t.substr(5, 2), month) || !ParseInt(t.substr(8, 2), day) ||
-        !ParseInt(t.substr(11, 2), hours) || !ParseInt(t.substr(14, 2), minutes))
+    if (!ParseInt(t.substr(0, 4), year) || !ParseInt(t.substr(5, 2), month) ||
+        !ParseInt(t.substr(8, 2), day) || !ParseInt(t.substr(11, 2), hours) ||
+        !ParseInt(t.substr(14, 2), minutes))
         return kNaN;
     const std::string_view secondsText = t.substr(17, t.size() - 18);
     double seconds = 0;
-    if (secondsText.size() < 2 || secondsText[0] < '0' || secondsText[0] > '9' || !ParseDouble(secondsText, seconds))
+    if (secondsText.size() < 2 || secondsText[0] < '0' || secondsText[0] > '9' ||
+        !ParseDouble(secondsText, seconds))
         return kNaN;
     static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || hours > 23 || minutes > 59 || seconds >= 61)
+    if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || hours > 23 || minutes > 59 ||
+        seconds >= 61)
         return kNaN;
     return geo::UtcSecondsFromDate(year, month, day, hours, minutes, seconds);
 }
@@ -464,7 +441,8 @@ std::string Kml(const std::vector<Contact>& entries) {
         out += "<description>" + XmlEscaped(html) + "</description>\n";
         out += "<ExtendedData>\n";
         const auto data = [&out](const char* name, const std::string& value) {
-            out += std::string("<Data name=\"") + name + "\"><value>" + XmlEscaped(value) + "</value></Data>\n";
+            out +=
+                std::string("<Data name=\"") + name + "\"><value>" + XmlEscaped(value) + "</value></Data>\n";
         };
         data("number", std::to_string(c.number));
         data("kind", std::string(KindName(c.kind)));
@@ -480,8 +458,8 @@ std::string Kml(const std::vector<Contact>& entries) {
         data("chip", IsChipName(c.chip) ? c.chip : std::string());
         out += "</ExtendedData>\n";
         if (c.position)
-            out += "<Point><coordinates>" + Fixed(c.position->longitude, 8) + "," + Fixed(c.position->latitude, 8) +
-                   ",0</coordinates></Point>\n";
+            out += "<Point><coordinates>" + Fixed(c.position->longitude, 8) + "," +
+                   Fixed(c.position->latitude, 8) + ",0</coordinates></Point>\n";
         out += "</Placemark>\n";
     }
     out += "</Document>\n</kml>\n";
@@ -503,13 +481,16 @@ std::string GeoJson(const std::vector<Contact>& entries) {
         else
             out += "null";
         const std::string time = IsoTime(c.time);
-        out += ",\"properties\":{\"number\":" + std::to_string(c.number) + ",\"kind\":" + JsonString(KindName(c.kind)) +
+        out += ",\"properties\":{\"number\":" + std::to_string(c.number) +
+               ",\"kind\":" + JsonString(KindName(c.kind)) +
                ",\"time\":" + (time.empty() ? std::string("null") : JsonString(time)) +
                ",\"side\":" + (c.side ? JsonString(SideName(c.side)) : std::string("null")) +
-               ",\"slant_range_m\":" + JsonNumber(c.slantRange) + ",\"ground_range_m\":" + JsonNumber(c.groundRange) +
-               ",\"waterfall\":" + JsonString(SourceName(c.source)) + ",\"class\":" + JsonString(c.classification) +
-               ",\"note\":" + JsonString(c.note) + ",\"height_m\":" + JsonNumber(c.height) +
-               ",\"distance_m\":" + JsonNumber(c.distance) + ",\"recording\":" + JsonString(c.recording) +
+               ",\"slant_range_m\":" + JsonNumber(c.slantRange) +
+               ",\"ground_range_m\":" + JsonNumber(c.groundRange) +
+               ",\"waterfall\":" + JsonString(SourceName(c.source)) +
+               ",\"class\":" + JsonString(c.classification) + ",\"note\":" + JsonString(c.note) +
+               ",\"height_m\":" + JsonNumber(c.height) + ",\"distance_m\":" + JsonNumber(c.distance) +
+               ",\"recording\":" + JsonString(c.recording) +
                ",\"chip\":" + (IsChipName(c.chip) ? JsonString(c.chip) : std::string("null")) + "}}";
     }
     out += "\n]}\n";

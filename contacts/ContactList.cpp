@@ -15,8 +15,8 @@ bool SameLetters(const std::string& a, const std::string& b) {
 } // namespace
 
 const std::vector<std::string>& CContactList::DefaultClasses() {
-    static const std::vector<std::string> classes{"Unknown", "Wreck", "Debris", "Rock", "Pipeline",
-                                                  "Cable",   "Anchor", "Mine-like"};
+    static const std::vector<std::string> classes{"Unknown",  "Wreck", "Debris", "Rock",
+                                                  "Pipeline", "Cable", "Anchor", "Mine-like"};
     return classes;
 }
 
@@ -75,8 +75,7 @@ void CContactList::Reset(std::vector<Contact> entries) {
     Notify(Change::Reset, -1);
 }
 
-template <typename Edit>
-bool CContactList::EditEntry(int number, Edit edit) {
+template <typename Edit> bool CContactList::EditEntry(int number, Edit edit) {
     const int index = IndexOf(number);
     if (index < 0)
         return false;

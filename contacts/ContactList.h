@@ -1,8 +1,8 @@
 #pragma once
 // The contact list: every contact, event and proposed contact of the session, in the order they
-// were made (so in the order of their numbers), each with a number of its own (the next after the highest ever given). Proposed
-// entries come from the detector; the operator accepts one (it becomes a contact, keeping its
-// number) or rejects it (it goes). Whoever shows or stores the list listens for changes.
+// were made (so in the order of their numbers), each with a number of its own (the next after the highest
+// ever given). Proposed entries come from the detector; the operator accepts one (it becomes a contact,
+// keeping its number) or rejects it (it goes). Whoever shows or stores the list listens for changes.
 //
 // Plain C++: the Contacts window's table model, the files and the waterfall marks all read it.
 
@@ -65,8 +65,7 @@ public:
     void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
 
 private:
-    template <typename Edit>
-    bool EditEntry(int number, Edit edit);
+    template <typename Edit> bool EditEntry(int number, Edit edit);
     void Notify(Change change, int index);
 
     std::vector<Contact> entries_;

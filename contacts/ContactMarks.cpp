@@ -44,7 +44,7 @@ CContactMarks::CContactMarks(CContactList& list, CContactStore& store, std::func
 }
 
 ContactSource CContactMarks::SourceOf(int channel) {
-    return channel == 0 ? ContactSource::HighFrequency
+    return channel == 0   ? ContactSource::HighFrequency
            : channel == 1 ? ContactSource::LowFrequency
                           : ContactSource::None;
 }
@@ -76,7 +76,8 @@ std::optional<CContactMarks::Found> CContactMarks::LineOf(const Contact& entry, 
     if (const auto it = marks.notFound.find(entry.number); it != marks.notFound.end()) {
         // Nothing in the lines searched, and the newer ones are all later than the entry.
         const NotFound& searched = it->second;
-        if (visible.oldest >= searched.oldest && (visible.newest <= searched.newest || searched.newestTime > entry.time))
+        if (visible.oldest >= searched.oldest &&
+            (visible.newest <= searched.newest || searched.newestTime > entry.time))
             return std::nullopt;
     }
     const auto accept = [&](std::uint64_t serial) -> std::optional<Found> {
@@ -167,14 +168,16 @@ const QImage& CContactMarks::Label(const Contact& entry, bool event) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        const QColor colour =
-            event ? kEventColour : entry.kind == ContactKind::Proposed ? kProposedColour : kContactColour;
+        const QColor colour = event                                 ? kEventColour
+                              : entry.kind == ContactKind::Proposed ? kProposedColour
+                                                                    : kContactColour;
         // Every pixel fully drawn or fully clear (no soft edges, an opaque label): the blend of
         // such a picture is a copy where it is drawn and nothing where it is clear.
         if (!event) {
             p.setRenderHint(QPainter::Antialiasing, false);
             p.setPen(QPen(colour, 2, entry.kind == ContactKind::Proposed ? Qt::DotLine : Qt::SolidLine));
-            p.drawEllipse(QPointF(kSpriteCentre, size.height() / 2.0), kSpriteCentre - 1.5, kSpriteCentre - 1.5);
+            p.drawEllipse(QPointF(kSpriteCentre, size.height() / 2.0), kSpriteCentre - 1.5,
+                          kSpriteCentre - 1.5);
         }
         const QRect labelRect(QPoint(circle, (size.height() - labelSize.height()) / 2), labelSize);
         p.fillRect(labelRect, QColor(0, 0, 0));
@@ -212,8 +215,9 @@ void CContactMarks::PaintOverlay(QPainter& painter, const IWaterfallView& constV
             continue;
         }
         // Whole pixels: the raster engine's plain blend, no resampling.
-        painter.drawImage(QPoint(int(std::lround(at->x())) - kSpriteCentre, int(std::lround(at->y())) - label.height() / 2),
-                          label);
+        painter.drawImage(
+            QPoint(int(std::lround(at->x())) - kSpriteCentre, int(std::lround(at->y())) - label.height() / 2),
+            label);
     }
     // The measuring drag under way, or the last one that went to no contact.
     const auto drawMeasure = [&](const QPointF& from, const QPointF& to, const Measurement& m) {
@@ -282,7 +286,8 @@ int CContactMarks::ContactNearIn(const IWaterfallView& view, const Visible& visi
     return best;
 }
 
-CContactMarks::Measurement CContactMarks::Measure(const IWaterfallView& view, const QPointF& from, const QPointF& to) {
+CContactMarks::Measurement CContactMarks::Measure(const IWaterfallView& view, const QPointF& from,
+                                                  const QPointF& to) {
     Measurement m;
     const auto end = view.PickAt(to);
     const auto start = view.PickAt(from);
@@ -292,10 +297,12 @@ CContactMarks::Measurement CContactMarks::Measure(const IWaterfallView& view, co
     if (const Contact* target = list_.Find(fromContact)) {
         // From the contact out to its shadow's far end on the same side: H = altitude x shadow
         // length / slant range to the shadow's end, all slant ranges (geo::ShadowHeight).
-        const double contactSlant = std::isfinite(target->slantRange) ? target->slantRange : start->slantRange;
-        if (target->side && end->sample.side == *target->side && end->slantRange > contactSlant && end->facts.nav) {
-            const double height = geo::ShadowHeight(end->facts.nav->altitude, end->slantRange - contactSlant,
-                                                    end->slantRange);
+        const double contactSlant =
+            std::isfinite(target->slantRange) ? target->slantRange : start->slantRange;
+        if (target->side && end->sample.side == *target->side && end->slantRange > contactSlant &&
+            end->facts.nav) {
+            const double height =
+                geo::ShadowHeight(end->facts.nav->altitude, end->slantRange - contactSlant, end->slantRange);
             if (std::isfinite(height))
                 return {Measurement::Height, height, fromContact};
         }

@@ -83,7 +83,8 @@ private:
     };
     std::optional<Visible> VisibleLines(const IWaterfallView& view) const;
     std::optional<Found> LineOf(const Contact& entry, const IWaterfallView& view, const Visible& visible);
-    std::optional<QPointF> MarkPointIn(const Contact& entry, const IWaterfallView& view, const Visible& visible);
+    std::optional<QPointF> MarkPointIn(const Contact& entry, const IWaterfallView& view,
+                                       const Visible& visible);
     int ContactNearIn(const IWaterfallView& view, const Visible& visible, const QPointF& point);
     const QImage& Label(const Contact& entry, bool event);
 

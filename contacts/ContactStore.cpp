@@ -14,7 +14,8 @@ constexpr qint64 kMaxListBytes = 256LL * 1024 * 1024;
 
 } // namespace
 
-CContactStore::CContactStore(CContactList& list, std::string folder) : list_(list), folder_(std::move(folder)) {
+CContactStore::CContactStore(CContactList& list, std::string folder)
+    : list_(list), folder_(std::move(folder)) {
     list_.AddListener([this](CContactList::Change change, int index) { OnChange(change, index); });
 }
 

@@ -24,7 +24,9 @@ public:
     const std::string& Folder() const { return folder_; }
     // A change marks the files stale; schedule is called once until the next Flush (nothing set:
     // every change writes at once).
-    void SetFlushScheduler(std::function<void(std::function<void()>)> schedule) { schedule_ = std::move(schedule); }
+    void SetFlushScheduler(std::function<void(std::function<void()>)> schedule) {
+        schedule_ = std::move(schedule);
+    }
 
     // Reads contacts.csv into the list. False when there is none or it cannot be read; rows that
     // cannot be read are counted in SkippedRows.

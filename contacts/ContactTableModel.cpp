@@ -15,7 +15,8 @@ QString Text(const std::string& s) {
 
 } // namespace
 
-CContactTableModel::CContactTableModel(CContactList& list, QObject* parent) : QAbstractTableModel(parent), list_(list) {
+CContactTableModel::CContactTableModel(CContactList& list, QObject* parent)
+    : QAbstractTableModel(parent), list_(list) {
     list_.AddListener([this](CContactList::Change change, int index) { OnChange(change, index); });
 }
 
@@ -126,8 +127,8 @@ QVariant CContactTableModel::headerData(int section, Qt::Orientation orientation
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const char* const kHeaders[kColumnCount] = {
-        "No.",        "Kind",         "Time (UTC)", "Side",  "Latitude", "Longitude", "Slant (m)",
-        "Ground (m)", "Height (m)",   "Distance (m)", "Class", "Note",   "Recording"};
+        "No.",        "Kind",       "Time (UTC)",   "Side",  "Latitude", "Longitude", "Slant (m)",
+        "Ground (m)", "Height (m)", "Distance (m)", "Class", "Note",     "Recording"};
     return section >= 0 && section < kColumnCount ? QString::fromLatin1(kHeaders[section]) : QVariant();
 }
 

@@ -39,7 +39,8 @@ bool CContactWriter::WriteFiles(const std::string& folder, const std::vector<Con
     // Each file on its own: one that cannot be written does not keep the others from theirs.
     const bool csv = WriteFileAtomically(folder + contactfiles::kCsvName, contactfiles::Csv(entries));
     const bool kml = WriteFileAtomically(folder + contactfiles::kKmlName, contactfiles::Kml(entries));
-    const bool json = WriteFileAtomically(folder + contactfiles::kGeoJsonName, contactfiles::GeoJson(entries));
+    const bool json =
+        WriteFileAtomically(folder + contactfiles::kGeoJsonName, contactfiles::GeoJson(entries));
     return csv && kml && json;
 }
 

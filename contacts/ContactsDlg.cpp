@@ -94,7 +94,8 @@ void CContactsDlg::OnInitDialog() {
     table_ = Item<QTableView>(IDC_CONTACT_TABLE);
     chip_ = Item<QLabel>(IDC_CONTACT_CHIP);
     if (table_ != nullptr) {
-        const int widths[CContactTableModel::kColumnCount] = {40, 64, 150, 64, 110, 110, 64, 70, 70, 80, 90, 160, 120};
+        const int widths[CContactTableModel::kColumnCount] = {40, 64, 150, 64, 110, 110, 64,
+                                                              70, 70, 80,  90, 160, 120};
         for (int c = 0; c < CContactTableModel::kColumnCount; ++c)
             table_->setColumnWidth(c, widths[c]);
         connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -148,11 +149,12 @@ void CContactsDlg::DeleteSelected() {
     const std::vector<int> numbers = SelectedNumbers();
     if (numbers.empty())
         return;
-    const QString question = numbers.size() == 1
-                                 ? QStringLiteral("Delete entry %1 and its chip?").arg(numbers.front())
-                                 : QStringLiteral("Delete the %1 selected entries and their chips?").arg(numbers.size());
-    if (platform::OperatorDialogs().MessageBox(this, question, QStringLiteral("Contacts"), MB_YESNO | MB_ICONQUESTION) !=
-        IDYES)
+    const QString question =
+        numbers.size() == 1
+            ? QStringLiteral("Delete entry %1 and its chip?").arg(numbers.front())
+            : QStringLiteral("Delete the %1 selected entries and their chips?").arg(numbers.size());
+    if (platform::OperatorDialogs().MessageBox(this, question, QStringLiteral("Contacts"),
+                                               MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     for (int number : numbers)
         list_.Remove(number);
@@ -235,7 +237,8 @@ void CContactsDlg::Arrange() {
         remove->setGeometry(chipLeft, y, half, kButtonHeight);
     const int countHeight = fontMetrics().height() + 4;
     if (QWidget* count = Item<QWidget>(IDC_CONTACT_COUNT))
-        count->setGeometry(kMargin, client.height() - kMargin - countHeight, chipLeft - 2 * kMargin, countHeight);
+        count->setGeometry(kMargin, client.height() - kMargin - countHeight, chipLeft - 2 * kMargin,
+                           countHeight);
     if (table_ != nullptr)
         table_->setGeometry(kMargin, kMargin, std::max(50, chipLeft - 2 * kMargin),
                             std::max(50, client.height() - 3 * kMargin - countHeight));

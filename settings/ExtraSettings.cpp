@@ -64,7 +64,8 @@ bool CExtraSettings::IsValidValue(std::string_view value) {
             return false;
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString decoded = utf8.decode(QByteArrayView(value.data(), qsizetype(value.size())));
+    [[maybe_unused]] const QString decoded =
+        utf8.decode(QByteArrayView(value.data(), qsizetype(value.size())));
     return !utf8.hasError();
 }
 
@@ -125,7 +126,8 @@ std::string CExtraSettings::Text(std::string_view key, std::string_view fallback
     return it == entries_.end() ? std::string(fallback) : it->second;
 }
 
-long long CExtraSettings::Integer(std::string_view key, long long fallback, long long min, long long max) const {
+long long CExtraSettings::Integer(std::string_view key, long long fallback, long long min,
+                                  long long max) const {
     const auto it = entries_.find(key);
     if (it == entries_.end())
         return fallback;

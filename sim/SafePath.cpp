@@ -17,8 +17,9 @@ bool IsDriveLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Length of the well-formed UTF-8 sequence at text[at], 0 when there is none.
-std::size_t SequenceAt(std::string_view text, std::size_t at) {
+} // namespace
+
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
     const unsigned char lead = byte(0);
     if (lead < 0x80) {
@@ -50,8 +51,6 @@ std::size_t SequenceAt(std::string_view text, std::size_t at) {
     }
     return length;
 }
-
-} // namespace
 
 bool MapRemoteFolder(std::string_view remote, std::vector<std::string>& components, std::string* why) {
     components.clear();
@@ -121,7 +120,7 @@ std::string JoinFolder(const std::vector<std::string>& components) {
 
 bool IsUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t n = SequenceAt(text, at);
+        const std::size_t n = Utf8SequenceAt(text, at);
         if (n == 0) {
             return false;
         }
@@ -134,7 +133,7 @@ std::string ReadableText(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const std::size_t n = SequenceAt(text, at);
+        const std::size_t n = Utf8SequenceAt(text, at);
         const auto lead = static_cast<unsigned char>(text[at]);
         if (n == 0 || lead < 0x20 || lead == 0x7F) {
             out += '?';

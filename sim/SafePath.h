@@ -22,8 +22,11 @@ bool MapRemoteFolder(std::string_view remote, std::vector<std::string>& componen
 // "DatastoreVesk/Survey 12", or "" for the root.
 std::string JoinFolder(const std::vector<std::string>& components);
 
-// Texts on the wire are UTF-8. True when every byte belongs to a well-formed sequence (no
-// overlong forms, no surrogates, nothing above U+10FFFF).
+// The length of the well-formed UTF-8 sequence at text[at] (no overlong forms, no surrogates,
+// nothing above U+10FFFF), 0 when there is none; at < text.size().
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at);
+
+// Texts on the wire are UTF-8. True when every byte belongs to a well-formed sequence.
 bool IsUtf8(std::string_view text);
 // The text as it can be shown in a log line: every byte that is not part of a well-formed
 // UTF-8 sequence, and every control character, becomes '?'.

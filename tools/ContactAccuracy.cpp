@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     console.Displays().AddSonarLineSink(&recorder);
     console.OpenPlaybackFile(0, QString::fromStdString(options.path), 10);
     ClickButton(console.GetDlgItem(IDC_RECORD));
-    WaitFor([&] { return recorder.lines.size() >= std::size_t(pings) || !console.IsPlaying(); }, pings * 100 + 5000);
+    WaitFor([&] { return recorder.lines.size() >= std::size_t(pings) || !console.IsPlaying(); },
+            pings * 100 + 5000);
     std::printf("%zu lines played\n", recorder.lines.size());
 
     // VESK_DUMP=<id>: the target's surroundings as /tmp/target-<id>.png (lines down, range across).
@@ -66,24 +67,25 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < near.size(); ++i)
                 for (std::uint32_t k = k0; k < k1; ++k)
                     image.scanLine(int(i))[k - k0] = contact_accuracy::SampleAt(*near[i], side, k);
-            image.scaled(image.width() / 2, image.height() * 4).save(QStringLiteral("/tmp/target-%1.png").arg(target.id));
-            std::printf("dumped target %d: alt %.2f slant %.2f, %zu lines, %.4f m a sample\n", target.id, alt, slant,
-                        near.size(), f.SlantPerSample());
+            image.scaled(image.width() / 2, image.height() * 4)
+                .save(QStringLiteral("/tmp/target-%1.png").arg(target.id));
+            std::printf("dumped target %d: alt %.2f slant %.2f, %zu lines, %.4f m a sample\n", target.id, alt,
+                        slant, near.size(), f.SlantPerSample());
         }
     }
     std::vector<double> errors, heights;
     double worst = 0, worstHeight = 0;
     int passed = 0, count = 0;
-    std::printf("%4s %-8s %7s %6s %8s %7s %7s %7s %7s\n", "id", "kind", "slant", "share", "error", "allowed", "height",
-                "truth", "h.err%");
+    std::printf("%4s %-8s %7s %6s %8s %7s %7s %7s %7s\n", "id", "kind", "slant", "share", "error", "allowed",
+                "height", "truth", "h.err%");
     const auto truth = contact_accuracy::ReadTruth(options.targetsOut);
     for (const auto& target : truth) {
         const auto r = contact_accuracy::MeasureTarget(recorder.lines, target);
         if (!r.measured)
             continue;
-        std::printf("%4d %-8s %7.2f %6.2f %8.3f %7.2f %7.3f %7.3f %7.1f  along %6.2f across %6.2f\n", target.id,
-                    target.kind.c_str(), r.slantRange, r.rangeShare, r.positionError, r.allowed, r.height,
-                    target.height, 100 * r.heightError, r.alongError, r.acrossError);
+        std::printf("%4d %-8s %7.2f %6.2f %8.3f %7.2f %7.3f %7.3f %7.1f  along %6.2f across %6.2f\n",
+                    target.id, target.kind.c_str(), r.slantRange, r.rangeShare, r.positionError, r.allowed,
+                    r.height, target.height, 100 * r.heightError, r.alongError, r.acrossError);
         if (!contact_accuracy::IsCompactAndAlone(target, truth) || r.rangeShare < 0.1 || r.rangeShare > 0.9)
             continue;
         ++count;
@@ -95,10 +97,11 @@ int main(int argc, char** argv) {
             worstHeight = std::max(worstHeight, std::fabs(r.heightError));
         }
     }
-    std::printf("compact, lone targets within 10-90 %% of the range: %d, position within bounds: %d\n", count, passed);
+    std::printf("compact, lone targets within 10-90 %% of the range: %d, position within bounds: %d\n", count,
+                passed);
     std::printf("position error: median %.3f m, worst %.3f m\n", contact_accuracy::Median(errors), worst);
-    std::printf("height error: median %.1f %%, worst %.1f %% (%zu shadows)\n", 100 * contact_accuracy::Median(heights),
-                100 * worstHeight, heights.size());
+    std::printf("height error: median %.1f %%, worst %.1f %% (%zu shadows)\n",
+                100 * contact_accuracy::Median(heights), 100 * worstHeight, heights.size());
     console.EndConsole();
     return 0;
 }

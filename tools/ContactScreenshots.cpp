@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
     if (!MakeOutputFolder(argv[1], &out))
         return 1;
     QTemporaryDir work;
-    const std::string contactsFolder =
-        argc == 3 ? std::string(argv[2]) + "/" : work.filePath(QStringLiteral("contacts")).toStdString() + "/";
+    const std::string contactsFolder = argc == 3
+                                           ? std::string(argv[2]) + "/"
+                                           : work.filePath(QStringLiteral("contacts")).toStdString() + "/";
 
     vesksim::SimulatedXtfOptions options;
     options.path = work.filePath(QStringLiteral("survey.xtf")).toStdString();
@@ -88,7 +89,9 @@ int main(int argc, char** argv) {
         const int number = marks.MarkAt(*hf, *at);
         if (number == 0)
             continue;
-        desk.List().SetClassification(number, target.kind == "wreck" ? "Wreck" : target.kind == "debris" ? "Debris" : "Rock");
+        desk.List().SetClassification(number, target.kind == "wreck"    ? "Wreck"
+                                              : target.kind == "debris" ? "Debris"
+                                                                        : "Rock");
         if (target.kind == "wreck" && wreck == 0) {
             wreck = number;
             desk.List().SetNote(number, "steel hull, mast standing; bow to the north-east");
@@ -103,14 +106,17 @@ int main(int argc, char** argv) {
                     sum += contact_accuracy::SampleAt(line, ref.side, i);
                 return sum / 40;
             };
-            const double seabed = level(std::min(line.facts.samplesPerSide - 41, ref.fromNadir + std::uint32_t(30 / perSample)));
+            const double seabed = level(
+                std::min(line.facts.samplesPerSide - 41, ref.fromNadir + std::uint32_t(30 / perSample)));
             std::uint32_t k = ref.fromNadir;
             while (k + 41 < line.facts.samplesPerSide && level(k) >= 0.5 * seabed)
                 ++k;
-            for (std::uint32_t lit = 0; k + 41 < line.facts.samplesPerSide && lit < std::uint32_t(0.5 / perSample); ++k)
+            for (std::uint32_t lit = 0;
+                 k + 41 < line.facts.samplesPerSide && lit < std::uint32_t(0.5 / perSample); ++k)
                 lit = level(k) >= 0.8 * seabed ? lit + 1 : 0;
             k -= std::uint32_t(0.5 / perSample);
-            if (const auto shadowEnd = hf->PointOf(r.line + 1, geo::LineIndexOfSample(line.facts.samplesPerSide, ref.side, k) + 0.5)) {
+            if (const auto shadowEnd = hf->PointOf(
+                    r.line + 1, geo::LineIndexOfSample(line.facts.samplesPerSide, ref.side, k) + 0.5)) {
                 WaterfallGesture drag{WaterfallGesture::DragEnd, *shadowEnd, *at, 0};
                 marks.OnGesture(drag, *hf);
             }

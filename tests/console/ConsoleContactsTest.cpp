@@ -1,9 +1,9 @@
 #include "ConsoleTestSupport.h"
+#include "app/ConsoleTemplates.h"
 #include "contacts/ContactDesk.h"
 #include "contacts/ContactFiles.h"
 #include "contacts/ContactIds.h"
 #include "imagery/WaterfallDlg.h"
-#include "app/ConsoleTemplates.h"
 #include "settings/ExtraSettings.h"
 
 #include <QApplication>
@@ -133,7 +133,8 @@ TEST_F(ConsoleContactsTest, TheListInTheFolderComesBackAtStartAndTheWindowShowsI
     CContactDesk& desk = *Console().Contacts();
     ASSERT_EQ(desk.List().Count(), 3);
     EXPECT_EQ(desk.Window()->Model().rowCount(), 3);
-    EXPECT_EQ(desk.Window()->Model().index(2, CContactTableModel::kNote).data().toString(), "from the last run 3");
+    EXPECT_EQ(desk.Window()->Model().index(2, CContactTableModel::kNote).data().toString(),
+              "from the last run 3");
     EXPECT_EQ(desk.DropEvent(), 31);
 }
 

@@ -27,7 +27,8 @@ struct Line {
 // The lines of the high-frequency side scan, as the displays receive them.
 class CLineRecorder : public ISonarLineSink {
 public:
-    void OnSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count, const geo::LineFacts& facts) override {
+    void OnSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
+                     const geo::LineFacts& facts) override {
         if (channel == kSonarChannelHighFrequency && bytes != nullptr)
             lines.push_back({facts, std::vector<std::uint8_t>(bytes, bytes + count)});
     }
@@ -59,16 +60,16 @@ inline std::vector<Target> ReadTruth(const std::string& path) {
 struct Result {
     Target target;
     bool measured = false;
-    double slantRange = 0;    // of the highlight
-    double rangeShare = 0;    // ground range of the target over the range
-    double positionError = 0; // m
-    double allowed = 0;       // max(1 m, 1 % of the slant range)
-    double height = NAN;      // from the shadow
-    double heightError = NAN; // share of the true height
+    double slantRange = 0;                  // of the highlight
+    double rangeShare = 0;                  // ground range of the target over the range
+    double positionError = 0;               // m
+    double allowed = 0;                     // max(1 m, 1 % of the slant range)
+    double height = NAN;                    // from the shadow
+    double heightError = NAN;               // share of the true height
     double alongError = 0, acrossError = 0; // of the highlight, in the vehicle's frame
-    std::size_t line = 0;          // of the highlight: its place among the lines played (0 first)
-    std::uint32_t lineIndex = 0;   // and its index within the line
-    geo::GeoPoint position;        // where it was placed
+    std::size_t line = 0;                   // of the highlight: its place among the lines played (0 first)
+    std::uint32_t lineIndex = 0;            // and its index within the line
+    geo::GeoPoint position;                 // where it was placed
 };
 
 // Where a line's vehicle sees a point: metres ahead along its heading, and abeam (+ starboard).
@@ -102,7 +103,9 @@ inline bool ShadowOf(const Line* const lines[3], geo::Side side, std::uint32_t k
                 sum += SampleAt(*lines[j], side, i);
         return sum / (3.0 * window);
     };
-    const auto reach = [&](double metres) { return std::min<std::uint32_t>(n - window, k + std::uint32_t(metres / perSample)); };
+    const auto reach = [&](double metres) {
+        return std::min<std::uint32_t>(n - window, k + std::uint32_t(metres / perSample));
+    };
     // The seabed's level: the median a few metres beyond the target.
     std::vector<std::uint8_t> seabed;
     for (std::uint32_t i = reach(5.0); i < reach(12.0); ++i)
@@ -177,7 +180,8 @@ inline Result MeasureTarget(const std::vector<Line>& lines, const Target& target
     double strongest = -1;
     const auto half = std::max<std::uint32_t>(1, std::uint32_t(0.05 / perSample));
     const auto first = std::uint32_t(std::max(0.0, (predicted - 1.5) / perSample)) + half;
-    const auto last = std::min<std::uint32_t>(middle.facts.samplesPerSide - half, std::uint32_t((predicted + 1.5) / perSample));
+    const auto last = std::min<std::uint32_t>(middle.facts.samplesPerSide - half,
+                                              std::uint32_t((predicted + 1.5) / perSample));
     for (std::size_t i = 1; i + 1 < near.size(); ++i) {
         for (std::uint32_t k = first; k < last; ++k) {
             double sum = 0;
@@ -218,7 +222,8 @@ inline Result MeasureTarget(const std::vector<Line>& lines, const Target& target
         AlongAcross(*near[i]->facts.nav, truth, along, x);
         if (std::fabs(along) > std::max(0.1, 0.15 * target.length))
             continue;
-        const auto k = std::uint32_t(std::sqrt(x * x + near[i]->facts.nav->altitude * near[i]->facts.nav->altitude) / perSample);
+        const auto k = std::uint32_t(
+            std::sqrt(x * x + near[i]->facts.nav->altitude * near[i]->facts.nav->altitude) / perSample);
         const Line* const three[3] = {near[i - 1], near[i], near[i + 1]};
         double start = 0, end = 0;
         if (ShadowOf(three, side, k, start, end) && end - start > longest) {

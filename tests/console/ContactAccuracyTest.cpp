@@ -1,5 +1,5 @@
-#include "ConsoleTestSupport.h"
 #include "ContactAccuracy.h"
+#include "ConsoleTestSupport.h"
 #include "app/ConsoleTemplates.h"
 #include "imagery/WaterfallDlg.h"
 #include "sim/SimulatedXtf.h"
@@ -47,8 +47,9 @@ TEST_F(ContactAccuracyTest, AContactOnASimulatedTargetLiesWithinAMetreOrOnePerce
         ASSERT_TRUE(pick.has_value());
         ASSERT_TRUE(pick->position.has_value());
         EXPECT_LT(geo::Distance(*pick->position, r.position), 0.001);
-        std::printf("target %d (%s): %.3f m off at %.1f m slant; height %.2f m from its shadow, truly %.2f m\n",
-                    target.id, target.kind.c_str(), r.positionError, r.slantRange, r.height, target.height);
+        std::printf(
+            "target %d (%s): %.3f m off at %.1f m slant; height %.2f m from its shadow, truly %.2f m\n",
+            target.id, target.kind.c_str(), r.positionError, r.slantRange, r.height, target.height);
     }
     EXPECT_GE(errors.size(), 3u);
     std::printf("median %.3f m\n", contact_accuracy::Median(errors));

@@ -17,13 +17,16 @@ TEST(ContactDesk, TheContactsFolderIsTheChosenAbsoluteFolderElseTheRecordFolderU
         {"", "D:\\Survey\\Line 7", "/data", "/data/VeskVedAru/Survey/Line 7/"},
         {"", "C:\\", "/data", "/data/VeskVedAru/"},
         {"", "..\\..\\etc", "/data", "/data/VeskVedAru/DatastoreVesk/"}, // refused: the default
-        {"", "C:\\a\x01" "b", "/data", "/data/VeskVedAru/DatastoreVesk/"},
+        {"",
+         "C:\\a\x01"
+         "b",
+         "/data", "/data/VeskVedAru/DatastoreVesk/"},
         {"/srv/contacts", "C:\\DatastoreVesk", "/data", "/srv/contacts/"},
         {"/srv/contacts/", "C:\\DatastoreVesk", "/data", "/srv/contacts/"},
         {"relative/folder", "C:\\DatastoreVesk", "/data", "/data/VeskVedAru/DatastoreVesk/"},
         {"/srv/../etc", "C:\\DatastoreVesk", "/data", "/data/VeskVedAru/DatastoreVesk/"},
         {"/srv/..", "C:\\DatastoreVesk", "/data", "/data/VeskVedAru/DatastoreVesk/"},
-        {"", "C:\\DatastoreVesk", "", ""},                  // nowhere to keep them
+        {"", "C:\\DatastoreVesk", "", ""}, // nowhere to keep them
         {"", "C:\\DatastoreVesk", "relative/share", ""},
         {"/srv/contacts", "C:\\DatastoreVesk", "", "/srv/contacts/"},
     };

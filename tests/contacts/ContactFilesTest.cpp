@@ -39,10 +39,12 @@ const AwkwardText kAwkward[] = {
     {"<b>&amp; ]]> </Placemark>", "<b>&amp; ]]> </Placemark>"},
     {"back\\slash \"}]", "back\\slash \"}]"},
     {"  blanks around  ", "  blanks around  "},
-    {"M\xC3\xA5l\xC3\xB8y \xE2\x80\x94 \xF0\x9F\x90\x9F", "M\xC3\xA5l\xC3\xB8y \xE2\x80\x94 \xF0\x9F\x90\x9F"},
+    {"M\xC3\xA5l\xC3\xB8y \xE2\x80\x94 \xF0\x9F\x90\x9F",
+     "M\xC3\xA5l\xC3\xB8y \xE2\x80\x94 \xF0\x9F\x90\x9F"},
     {std::string("nul\0inside", 10), "nulinside"},
     {"bell\x07 esc\x1B del\x7F", "bell esc del"},
-    {"bad \xC3\x28 utf8 \xED\xA0\x80 end \xFF", "bad \xEF\xBF\xBD( utf8 \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD end \xEF\xBF\xBD"},
+    {"bad \xC3\x28 utf8 \xED\xA0\x80 end \xFF",
+     "bad \xEF\xBF\xBD( utf8 \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD end \xEF\xBF\xBD"},
     {"tab\tinside", "tab\tinside"},
     {"", ""},
 };
@@ -81,7 +83,9 @@ void ExpectSame(const Contact& a, const Contact& b) {
         EXPECT_NEAR(a.position->latitude, b.position->latitude, 1e-8);
         EXPECT_NEAR(a.position->longitude, b.position->longitude, 1e-8);
     }
-    const auto same = [](double x, double y) { return std::isnan(x) ? std::isnan(y) : std::fabs(x - y) < 0.005; };
+    const auto same = [](double x, double y) {
+        return std::isnan(x) ? std::isnan(y) : std::fabs(x - y) < 0.005;
+    };
     EXPECT_TRUE(same(a.slantRange, b.slantRange));
     EXPECT_TRUE(same(a.groundRange, b.groundRange));
     EXPECT_TRUE(same(a.height, b.height));
@@ -118,7 +122,8 @@ std::vector<Feature> ReadWithGdal(const std::string& path) {
             OGRFeatureDefnH defn = OGR_F_GetDefnRef(f);
             for (int i = 0; i < OGR_FD_GetFieldCount(defn); ++i)
                 if (OGR_F_IsFieldSetAndNotNull(f, i))
-                    out.fields[OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, i))] = OGR_F_GetFieldAsString(f, i);
+                    out.fields[OGR_Fld_GetNameRef(OGR_FD_GetFieldDefn(defn, i))] =
+                        OGR_F_GetFieldAsString(f, i);
             if (OGRGeometryH g = OGR_F_GetGeometryRef(f); g != nullptr && !OGR_G_IsEmpty(g)) {
                 out.hasPoint = true;
                 out.x = OGR_G_GetX(g, 0);
@@ -269,7 +274,8 @@ TEST(ContactFiles, DamagedRowsAreSkippedAndTheRestRead) {
     ASSERT_EQ(far.entries.size(), 1u);
     EXPECT_FALSE(far.entries[0].position.has_value());
     // A chip that names anything but a file beside the list is dropped.
-    for (const char* chip : {"../etc/passwd.png", "/tmp/x.png", ".hidden.png", "a b.png", "chip.jpg", "sub/x.png"}) {
+    for (const char* chip :
+         {"../etc/passwd.png", "/tmp/x.png", ".hidden.png", "a b.png", "chip.jpg", "sub/x.png"}) {
         const ReadResult read = ReadCsv(header + "\r\n" + replaced(16, chip) + "\r\n");
         ASSERT_EQ(read.entries.size(), 1u) << chip;
         EXPECT_EQ(read.entries[0].chip, "") << chip;
@@ -286,7 +292,8 @@ TEST(ContactFiles, CutOrForeignFilesReadWhatTheyCanAndNeverMore) {
     }
     // Columns moved, one added, a byte-order mark and bare line feeds: still read by name.
     const ReadResult moved =
-        ReadCsv("\xEF\xBB\xBF" "extra,note,kind,number,latitude,longitude\nz,\"a, b\",event,9,1.5,2.5\n");
+        ReadCsv("\xEF\xBB\xBF"
+                "extra,note,kind,number,latitude,longitude\nz,\"a, b\",event,9,1.5,2.5\n");
     ASSERT_EQ(moved.entries.size(), 1u);
     EXPECT_EQ(moved.entries[0].number, 9);
     EXPECT_EQ(moved.entries[0].note, "a, b");
@@ -334,7 +341,8 @@ TEST_F(ContactFilesTest, GdalReadsTheKmlPlacemarksWithTheirFieldsAndChips) {
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_EQ(placemarks, int(std::size(kAwkward)) + 1); // the proposal is not a contact yet
     ASSERT_FALSE(descriptions.empty());
-    EXPECT_NE(descriptions[0].find("<img src=\"contact-0001.png\" width=\"128\" height=\"128\"/>"), std::string::npos);
+    EXPECT_NE(descriptions[0].find("<img src=\"contact-0001.png\" width=\"128\" height=\"128\"/>"),
+              std::string::npos);
     EXPECT_NE(descriptions[0].find("Slant range (m)</b> 48.25<br/>"), std::string::npos) << descriptions[0];
     // Inside the balloon's HTML the operator's text is text too: no tag of its own.
     EXPECT_NE(descriptions[10].find("&lt;b&gt;&amp;amp; ]]&gt; &lt;/Placemark&gt;"), std::string::npos);
@@ -382,7 +390,8 @@ TEST_F(ContactFilesTest, GdalAndQtReadTheGeoJsonWithEveryTextExact) {
         EXPECT_EQ(p.value("note").toString().toStdString(), kAwkward[i].kept);
         EXPECT_TRUE(p.value("height_m").isNull());
         EXPECT_EQ(p.value("slant_range_m").toDouble(), 48.25);
-        const QJsonArray xy = features[qsizetype(i)].toObject().value("geometry").toObject().value("coordinates").toArray();
+        const QJsonArray xy =
+            features[qsizetype(i)].toObject().value("geometry").toObject().value("coordinates").toArray();
         EXPECT_NEAR(xy[0].toDouble(), 10.74321098, 1e-9);
         EXPECT_NEAR(xy[1].toDouble(), 59.91234567, 1e-9);
     }
@@ -404,7 +413,8 @@ TEST(ContactFiles, ChipNamesAreOnlyPlainPngNamesBeside) {
     EXPECT_TRUE(IsChipName("contact-0007.png"));
     for (const char* good : {"a.png", "z.png", "A.png", "Z.png", "0.png", "9.png", "a-b_c.d.png"})
         EXPECT_TRUE(IsChipName(good)) << good;
-    for (const char* bad : {"", ".png", "../a.png", "a/b.png", "a\\b.png", ".a.png", "a.PNG", "a.png\n", "a.pngx"})
+    for (const char* bad :
+         {"", ".png", "../a.png", "a/b.png", "a\\b.png", ".a.png", "a.PNG", "a.png\n", "a.pngx"})
         EXPECT_FALSE(IsChipName(bad)) << bad;
     EXPECT_FALSE(IsChipName(std::string(61, 'a') + ".png"));
     EXPECT_TRUE(IsChipName(std::string(60, 'a') + ".png"));

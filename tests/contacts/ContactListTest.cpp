@@ -16,7 +16,8 @@ Contact Entry(ContactKind kind, int number = 0) {
 struct Recorder {
     std::vector<std::pair<CContactList::Change, int>> seen;
     void Attach(CContactList& list) {
-        list.AddListener([this](CContactList::Change change, int index) { seen.emplace_back(change, index); });
+        list.AddListener(
+            [this](CContactList::Change change, int index) { seen.emplace_back(change, index); });
     }
 };
 
@@ -76,8 +77,8 @@ TEST(ContactList, ListenersHearEveryChangeWithItsRowAndARemovalBeforeAndAfter) {
     list.SetNote(2, "n");
     list.Remove(1);
     using C = CContactList::Change;
-    const std::vector<std::pair<C, int>> expected{{C::Added, 0}, {C::Added, 1}, {C::Changed, 1}, {C::Removing, 0},
-                                                  {C::Removed, 0}};
+    const std::vector<std::pair<C, int>> expected{
+        {C::Added, 0}, {C::Added, 1}, {C::Changed, 1}, {C::Removing, 0}, {C::Removed, 0}};
     EXPECT_EQ(a.seen, expected);
     EXPECT_EQ(b.seen, expected);
     EXPECT_FALSE(list.SetClassification(7, "x"));
@@ -87,7 +88,8 @@ TEST(ContactList, ListenersHearEveryChangeWithItsRowAndARemovalBeforeAndAfter) {
 TEST(ContactList, AResetKeepsNumbersInOrderDropsRepeatsAndContinuesAfterTheHighest) {
     CContactList list;
     list.Reset({Entry(ContactKind::Contact, 7), Entry(ContactKind::Event, 3), Entry(ContactKind::Contact, 0),
-                Entry(ContactKind::Proposed, 7), Entry(ContactKind::Contact, -2), Entry(ContactKind::Event, 12)});
+                Entry(ContactKind::Proposed, 7), Entry(ContactKind::Contact, -2),
+                Entry(ContactKind::Event, 12)});
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(list.At(0).number, 3);
     EXPECT_EQ(list.At(1).number, 7);

@@ -56,7 +56,8 @@ public:
             pick.lineLength = 2 * kSamplesPerSide;
             pick.sample = *geo::SampleOfLineIndex(kSamplesPerSide, index);
             pick.slantRange = geo::SlantRangeOfSample(line.facts, pick.sample.fromNadir);
-            pick.groundRange = geo::GroundRange(pick.slantRange, line.facts.nav ? line.facts.nav->altitude : NAN);
+            pick.groundRange =
+                geo::GroundRange(pick.slantRange, line.facts.nav ? line.facts.nav->altitude : NAN);
             pick.position = geo::SamplePosition(line.facts, pick.sample.side, pick.sample.fromNadir);
             return pick;
         }
@@ -77,7 +78,8 @@ public:
 
     // The x of sample k from nadir on a side.
     static double XOf(geo::Side side, std::uint32_t fromNadir) {
-        return (geo::LineIndexOfSample(kSamplesPerSide, side, fromNadir) + 0.5) * kWidth / (2.0 * kSamplesPerSide);
+        return (geo::LineIndexOfSample(kSamplesPerSide, side, fromNadir) + 0.5) * kWidth /
+               (2.0 * kSamplesPerSide);
     }
 
     mutable int picks = 0;
@@ -143,7 +145,7 @@ TEST_F(ContactMarksTest, ADoubleClickOrMMarksAContactWithTheSampleItsPlaceAndACh
     EXPECT_EQ(c.kind, ContactKind::Contact);
     EXPECT_NEAR(c.time, 1000.0 + 129 * 0.1, 1e-9);
     EXPECT_EQ(c.side, geo::Side::Starboard);
-    EXPECT_NEAR(c.slantRange, 19.95, 1e-9);                         // (199 + 0.5) x 0.1 m
+    EXPECT_NEAR(c.slantRange, 19.95, 1e-9);                           // (199 + 0.5) x 0.1 m
     EXPECT_NEAR(c.groundRange, std::sqrt(19.95 * 19.95 - 100), 1e-9); // altitude 10 m
     ASSERT_TRUE(c.position.has_value());
     EXPECT_EQ(c.source, ContactSource::HighFrequency);
@@ -158,7 +160,8 @@ TEST_F(ContactMarksTest, ADoubleClickOrMMarksAContactWithTheSampleItsPlaceAndACh
     FakeView profiler(2);
     profiler.AddLine(1000);
     EXPECT_FALSE(marks_->OnGesture(Gesture(WaterfallGesture::DoubleClick, QPointF(10, 0.5)), profiler));
-    EXPECT_FALSE(marks_->OnGesture(Gesture(WaterfallGesture::DoubleClick, QPointF(10, 180.5)), view_)); // no line
+    EXPECT_FALSE(
+        marks_->OnGesture(Gesture(WaterfallGesture::DoubleClick, QPointF(10, 180.5)), view_)); // no line
     EXPECT_EQ(list_.Count(), 2);
 }
 
@@ -243,8 +246,8 @@ TEST_F(ContactMarksTest, ADragFromAContactToItsShadowsEndGivesItsHeightAndAnyOth
     const Case cases[] = {
         {"height", geo::Side::Starboard, 299, 40, geo::Side::Starboard, 399, 40, true,
          CContactMarks::Measurement::Height, 10.0 * (slant(399) - slant(299)) / slant(399)},
-        {"height, port", geo::Side::Port, 250, 40, geo::Side::Port, 450, 41, true, CContactMarks::Measurement::Height,
-         10.0 * (slant(450) - slant(250)) / slant(250 + 200)},
+        {"height, port", geo::Side::Port, 250, 40, geo::Side::Port, 450, 41, true,
+         CContactMarks::Measurement::Height, 10.0 * (slant(450) - slant(250)) / slant(250 + 200)},
         {"towards nadir is a distance", geo::Side::Starboard, 299, 40, geo::Side::Starboard, 199, 40, true,
          CContactMarks::Measurement::Distance, ground(302) - ground(199)},
         {"distance on open seabed", geo::Side::Starboard, 150, 60, geo::Side::Starboard, 450, 60, false,
@@ -271,11 +274,10 @@ TEST_F(ContactMarksTest, ADragFromAContactToItsShadowsEndGivesItsHeightAndAnyOth
         EXPECT_TRUE(marks_->OnGesture(Gesture(WaterfallGesture::DragEnd, to, press), view_));
         if (contact != 0) {
             const Contact& measured = *list_.Find(contact);
-            const double kept = c.kind == CContactMarks::Measurement::Height ? measured.height : measured.distance;
+            const double kept =
+                c.kind == CContactMarks::Measurement::Height ? measured.height : measured.distance;
             EXPECT_NEAR(kept, c.metres, 0.01);
-            EXPECT_NE(CContactMarks::LabelOf(measured).indexOf(
-                          QString::number(c.metres, 'f', 2)),
-                      -1);
+            EXPECT_NE(CContactMarks::LabelOf(measured).indexOf(QString::number(c.metres, 'f', 2)), -1);
         } else {
             EXPECT_EQ(marks_->LooseMeasurement().kind, c.kind);
         }
@@ -316,8 +318,10 @@ TEST_F(ContactMarksTest, EventsAreALineAcrossBothSideScanWaterfallsAtTheirTime) 
         EXPECT_DOUBLE_EQ(at->y(), 49.5);
         const QImage image = Painted(*view);
         const QRgb orange = qRgb(255, 120, 40);
-        EXPECT_TRUE(image.pixel(2, 49) == orange || image.pixel(3, 49) == orange || image.pixel(1, 49) == orange);
-        EXPECT_TRUE(image.pixel(FakeView::kWidth - 3, 49) == orange || image.pixel(FakeView::kWidth - 2, 49) == orange ||
+        EXPECT_TRUE(image.pixel(2, 49) == orange || image.pixel(3, 49) == orange ||
+                    image.pixel(1, 49) == orange);
+        EXPECT_TRUE(image.pixel(FakeView::kWidth - 3, 49) == orange ||
+                    image.pixel(FakeView::kWidth - 2, 49) == orange ||
                     image.pixel(FakeView::kWidth - 4, 49) == orange);
     }
 }

@@ -1,5 +1,5 @@
-#include "contacts/ContactFiles.h"
 #include "contacts/ContactStore.h"
+#include "contacts/ContactFiles.h"
 
 #include <QImage>
 #include <filesystem>

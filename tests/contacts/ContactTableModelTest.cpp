@@ -26,7 +26,9 @@ TEST(ContactTableModel, RowsFollowTheListAndShowItsFieldsInThePositionListsForma
     list.AddProposed(c);
     EXPECT_EQ(inserted.count(), 3);
     ASSERT_EQ(model.rowCount(), 3);
-    const auto text = [&](int row, int column) { return model.index(row, column).data().toString().toStdString(); };
+    const auto text = [&](int row, int column) {
+        return model.index(row, column).data().toString().toStdString();
+    };
     EXPECT_EQ(text(0, M::kNumber), "1");
     EXPECT_EQ(text(0, M::kKind), "Contact");
     EXPECT_EQ(text(0, M::kTime), "2024-05-01 10:15:00.250");
@@ -61,9 +63,11 @@ TEST(ContactTableModel, OnlyClassAndNoteAreEditedAndANewClassJoinsTheList) {
     for (int column = 0; column < M::kColumnCount; ++column) {
         const bool editable = column == M::kClass || column == M::kNote;
         EXPECT_EQ(bool(model.flags(model.index(0, column)) & Qt::ItemIsEditable), editable) << column;
-        EXPECT_EQ(model.setData(model.index(0, column), QStringLiteral("x"), Qt::EditRole), editable) << column;
+        EXPECT_EQ(model.setData(model.index(0, column), QStringLiteral("x"), Qt::EditRole), editable)
+            << column;
     }
-    ASSERT_TRUE(model.setData(model.index(0, M::kNote), QString::fromUtf8("M\u00e5l\u00f8y, 3 m"), Qt::EditRole));
+    ASSERT_TRUE(
+        model.setData(model.index(0, M::kNote), QString::fromUtf8("M\u00e5l\u00f8y, 3 m"), Qt::EditRole));
     EXPECT_EQ(list.At(0).note, "M\xC3\xA5l\xC3\xB8y, 3 m");
     ASSERT_TRUE(model.setData(model.index(0, M::kClass), QStringLiteral("Shipping container"), Qt::EditRole));
     EXPECT_EQ(list.At(0).classification, "Shipping container");

@@ -1,6 +1,6 @@
+#include "contacts/ContactWriter.h"
 #include "contacts/ContactFiles.h"
 #include "contacts/ContactStore.h"
-#include "contacts/ContactWriter.h"
 
 #include <QTemporaryDir>
 #include <fstream>

@@ -1,6 +1,6 @@
+#include "contacts/ContactsDlg.h"
 #include "contacts/ContactIds.h"
 #include "contacts/ContactStore.h"
-#include "contacts/ContactsDlg.h"
 #include "platform/testing/TestDoubles.h"
 
 #include <QAbstractButton>
@@ -49,7 +49,8 @@ TEST(ContactsDlg, TheClassesTheOperatorAddedComeBackFromTheSettings) {
     list.AddClass("Trawl door");
     CExtraSettings extras(std::string{});
     CContactsDlg::StoreClasses(list, extras);
-    EXPECT_EQ(extras.Text(CContactsDlg::kClassesKey, ""), "Boulder field;Trawl door"); // the defaults are not kept
+    EXPECT_EQ(extras.Text(CContactsDlg::kClassesKey, ""),
+              "Boulder field;Trawl door"); // the defaults are not kept
     CContactList again;
     CContactsDlg::RestoreClasses(again, extras);
     EXPECT_EQ(again.Classes(), list.Classes());

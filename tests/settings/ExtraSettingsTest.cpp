@@ -70,8 +70,8 @@ TEST_F(ExtraSettingsTest, ADamagedFileCostsOnlyItsDamagedLines) {
                       "utf8.good=M\xC3\xA5l\xC3\xB8y\r\n"
                       "good.two=x=y\n"
                       "good.one=4\n" // a later line wins
-                      + std::string(CExtraSettings::kMaxKey + 1, 'k') + "=5\n" + "long.value=" +
-                      std::string(CExtraSettings::kMaxValue + 1, 'v') + "\n" + "last.line=no newline");
+                          + std::string(CExtraSettings::kMaxKey + 1, 'k') + "=5\n" + "long.value=" +
+                          std::string(CExtraSettings::kMaxValue + 1, 'v') + "\n" + "last.line=no newline");
     CExtraSettings settings(folder_);
     ASSERT_TRUE(settings.Load());
     EXPECT_EQ(settings.Text("good.one", ""), "4");
@@ -99,7 +99,7 @@ TEST_F(ExtraSettingsTest, AHugeFileIsReadOnlyToItsLimitAndEntriesStopAtTheirCap)
         }
     }
     EXPECT_FALSE(settings.SetText("one.more", "x")); // the cap holds for new keys
-    EXPECT_TRUE(settings.SetText("k0", "changed"));   // not for existing ones
+    EXPECT_TRUE(settings.SetText("k0", "changed"));  // not for existing ones
 }
 
 TEST_F(ExtraSettingsTest, TypedGettersGiveTheFallbackForAnythingUnusable) {
@@ -111,9 +111,9 @@ TEST_F(ExtraSettingsTest, TypedGettersGiveTheFallbackForAnythingUnusable) {
         bool flag;         // with fallback true
     };
     const Case cases[] = {
-        {"42", 42, 0.5, true},  {"-1", 7, -1.0, true}, {"101", 7, 0.5, true},   {"0", 0, 0.0, false},
-        {"1", 1, 1.0, true},    {"4x", 7, 0.5, true},  {" 5", 7, 0.5, true},    {"", 7, 0.5, true},
-        {"nan", 7, 0.5, true},  {"inf", 7, 0.5, true}, {"0.25", 7, 0.25, true}, {"1e400", 7, 0.5, true},
+        {"42", 42, 0.5, true}, {"-1", 7, -1.0, true}, {"101", 7, 0.5, true},   {"0", 0, 0.0, false},
+        {"1", 1, 1.0, true},   {"4x", 7, 0.5, true},  {" 5", 7, 0.5, true},    {"", 7, 0.5, true},
+        {"nan", 7, 0.5, true}, {"inf", 7, 0.5, true}, {"0.25", 7, 0.25, true}, {"1e400", 7, 0.5, true},
         {"yes", 7, 0.5, true},
     };
     for (const Case& c : cases) {
@@ -136,8 +136,8 @@ TEST_F(ExtraSettingsTest, APlaceWithAnyUnusableNumberIsNoPlace) {
     CExtraSettings settings(folder_);
     settings.SetPlace("w", {10, 20, 300, 200, false});
     ASSERT_TRUE(settings.Place("w").has_value());
-    for (const auto& [key, value] : {std::pair{"w.width", "0"}, {"w.height", "-5"}, {"w.left", "40000"},
-                                     {"w.top", "x"}}) {
+    for (const auto& [key, value] :
+         {std::pair{"w.width", "0"}, {"w.height", "-5"}, {"w.left", "40000"}, {"w.top", "x"}}) {
         CExtraSettings copy = settings;
         copy.SetText(key, value);
         EXPECT_FALSE(copy.Place("w").has_value()) << key << "=" << value;
