@@ -211,6 +211,30 @@ TEST(DepthGraph, ResizeKeepsTheTopDepthAndMovesTheVessel) {
     EXPECT_EQ(v.graph.BottomDepth(), 350);
     EXPECT_EQ(v.graph.VesselX(), 380);
     EXPECT_EQ(v.graph.Picture().size(), QSize(500, 100));
+    // Drawn again at once: the vessel at its new place (its row 0 is kept inside, on row 9).
+    EXPECT_EQ(Pixel(v.graph.Picture(), 380 + 15, 9), v.graph.VesselFill());
+}
+
+TEST(DepthGraph, EachColourShowsAtOnce) {
+    const struct {
+        const char* what;
+        void (CDepthGraph::*set)(COLORREF);
+    } setters[] = {
+        {"background", &CDepthGraph::SetBackgroundColour},
+        {"depth axis", &CDepthGraph::SetDepthAxisColour},
+        {"history line", &CDepthGraph::SetHistoryLineColour},
+        {"cross lines", &CDepthGraph::SetCrossLinesColour},
+        {"text", &CDepthGraph::SetTextColour},
+        {"vessel", &CDepthGraph::SetVesselColour},
+    };
+    for (const auto& s : setters) {
+        View v;
+        for (int i = 0; i < 20; ++i) // a trail to colour
+            v.graph.AddSample(100.0 + i, 12.0);
+        const QImage before = v.graph.Picture().copy();
+        (v.graph.*s.set)(RGB(1, 200, 90));
+        EXPECT_NE(v.graph.Picture(), before) << s.what;
+    }
 }
 
 TEST(DepthGraph, AHiddenHostCostsNoDrawing) {
