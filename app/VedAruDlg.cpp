@@ -148,7 +148,7 @@ CVedAruDlg::~CVedAruDlg() {
     // Without a shutdown (a console that never ran, or a test), still in the safe order: the link
     // stops calling back, then the windows and pages end while the console is whole.
     shuttingDown_ = true;
-    xtfIndex_.Cancel();
+    timelineIndex_.Cancel();
     StopLink();
     displays_.CloseDisplays();
     if (panel_ != nullptr)
@@ -345,7 +345,7 @@ void CVedAruDlg::EndConsole() {
     shuttingDown_ = true;
     // 1. Recorded files: nothing plays from here on; both readers closed, their buffers freed,
     //    the index's worker stopped.
-    xtfIndex_.Cancel();
+    timelineIndex_.Cancel();
     playback_.Shutdown();
     // 2. The router's work buffers (the copy buffer belongs to the inbox, which must outlive the
     //    client's callbacks, so it goes with the inbox when the window is destroyed).
@@ -843,8 +843,8 @@ void CVedAruDlg::OnMessage(unsigned message, WPARAM, LPARAM) {
             PlaybackPage()->ShowNotice(CPlaybackPage::kEndOfSet);
         break;
     case WM_PLAYBACK_INDEXED:
-        if (!shuttingDown_ && xtfIndex_.Adopt())
-            ShowXtfPosition();
+        if (!shuttingDown_ && timelineIndex_.Adopt())
+            ShowPlaybackPosition();
         break;
     case WM_PLC_DISCONNECT:
         OnLinkEnded();
@@ -893,8 +893,9 @@ void CVedAruDlg::OnTimer(unsigned id) {
 }
 
 void CVedAruDlg::OnClockTick() {
-    if (xtfIndex_.Running())
-        ShowXtfPosition(); // the indexing's progress
+    // The indexing's progress; a record file's position too (an XTF file's goes with its ticks).
+    if (timelineIndex_.Running() || playback_.ZorvFileOpen())
+        ShowPlaybackPosition();
     const std::int64_t ms = platform::ToEpochMs(platform::SystemClock().GetSystemTime()).value_or(0);
     currentTime_ = ms / 1000;
     const QTime local = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().time();
@@ -1236,7 +1237,7 @@ void CVedAruDlg::OnXtfTick() {
         // the ping itself.
         if (const std::uint8_t* line = xtf_.ReadNextPing())
             ShowXtfLine(line);
-        ShowXtfPosition();
+        ShowPlaybackPosition();
         return;
     }
     // At a real-time rate: every ping whose record time has come, a bounded number a tick.
@@ -1252,7 +1253,7 @@ void CVedAruDlg::OnXtfTick() {
         ShowXtfLine(pendingXtfLine_);
         pendingXtfLine_ = nullptr;
     }
-    ShowXtfPosition();
+    ShowPlaybackPosition();
 }
 
 void CVedAruDlg::ShowXtfLine(const std::uint8_t* line) {
@@ -1264,41 +1265,55 @@ CPlaybackPage* CVedAruDlg::PlaybackPage() const {
     return panel_ != nullptr ? panel_->PlaybackPage() : nullptr;
 }
 
-void CVedAruDlg::ShowXtfPosition() {
+// Where the open file plays: the start of the ping or record shown last, 0 before the first.
+std::uint64_t CVedAruDlg::PlaybackOffset() const {
+    return playback_.XtfFileOpen() ? xtf_.LastPing().offset : player_.LastRecordOffset();
+}
+
+void CVedAruDlg::ShowPlaybackPosition() {
     CPlaybackPage* page = PlaybackPage();
-    if (page == nullptr || !playback_.XtfFileOpen())
+    if (page == nullptr || !(playback_.XtfFileOpen() || playback_.ZorvFileOpen()))
         return;
-    if (!xtfIndex_.Ready()) {
-        page->ShowIndexing(xtfIndex_.BytesDone(), xtfIndex_.FileBytes());
+    if (!timelineIndex_.Ready()) {
+        page->ShowIndexing(timelineIndex_.BytesDone(), timelineIndex_.FileBytes());
         return;
     }
-    const std::size_t total = xtfIndex_.Count();
+    const std::size_t total = timelineIndex_.Count();
     // Before the first ping read (an offset of 0), the first ping.
-    const std::size_t ping = xtfIndex_.Find(xtf_.LastPing().offset);
-    page->ShowPosition(ping, total, total > 0 ? xtfIndex_.At(ping).timeMs : 0);
+    const std::size_t ping = timelineIndex_.Find(PlaybackOffset());
+    page->ShowPosition(ping, total, total > 0 ? timelineIndex_.At(ping).timeMs : 0, playback_.ZorvFileOpen());
 }
 
 void CVedAruDlg::SeekPlayback(std::size_t ping) {
-    if (!playback_.XtfFileOpen() || !xtfIndex_.Ready() || ping >= xtfIndex_.Count())
+    if (!(playback_.XtfFileOpen() || playback_.ZorvFileOpen()) || !timelineIndex_.Ready() ||
+        ping >= timelineIndex_.Count())
         return;
-    xtf_.Seek(xtfIndex_.At(ping).offset);
-    pendingXtfLine_ = nullptr;
     pacer_.Restart();
+    if (playback_.ZorvFileOpen()) {
+        player_.Seek(timelineIndex_.At(ping).offset);
+        // Stopped, the record sought is shown at once; Play goes on after it.
+        if (!playback_.IsPlaying())
+            player_.StepOne();
+        ShowPlaybackPosition();
+        return;
+    }
+    xtf_.Seek(timelineIndex_.At(ping).offset);
+    pendingXtfLine_ = nullptr;
     // Stopped, the ping sought is shown at once; Play goes on after it.
     if (!playback_.IsPlaying())
         if (const std::uint8_t* line = xtf_.ReadNextPing())
             ShowXtfLine(line);
-    ShowXtfPosition();
+    ShowPlaybackPosition();
 }
 
 void CVedAruDlg::StepPlayback(int by) {
-    if (playback_.IsPlaying() || !xtfIndex_.Ready() || xtfIndex_.Count() == 0)
+    if (playback_.IsPlaying() || !timelineIndex_.Ready() || timelineIndex_.Count() == 0)
         return;
-    // From the ping shown last; before any, a step forward shows the first.
-    const bool shown = xtf_.LastPing().offset != 0;
-    const auto here = static_cast<std::int64_t>(xtfIndex_.Find(xtf_.LastPing().offset));
-    const std::int64_t target =
-        std::clamp<std::int64_t>(shown ? here + by : 0, 0, static_cast<std::int64_t>(xtfIndex_.Count()) - 1);
+    // From the ping or record shown last; before any, a step forward shows the first.
+    const bool shown = PlaybackOffset() != 0;
+    const auto here = static_cast<std::int64_t>(timelineIndex_.Find(PlaybackOffset()));
+    const std::int64_t target = std::clamp<std::int64_t>(
+        shown ? here + by : 0, 0, static_cast<std::int64_t>(timelineIndex_.Count()) - 1);
     SeekPlayback(static_cast<std::size_t>(target));
 }
 
@@ -1343,9 +1358,9 @@ bool CVedAruDlg::OpenXtf(const std::string& path) {
         }
     });
     if (opened)
-        xtfIndex_.Start(path, [this] { PostMessage(this, WM_PLAYBACK_INDEXED); });
+        timelineIndex_.Start(path, [this] { PostMessage(this, WM_PLAYBACK_INDEXED); });
     else
-        xtfIndex_.Cancel();
+        timelineIndex_.Cancel();
     if (PlaybackPage() != nullptr)
         PlaybackPage()->ShowNotice({});
     return opened;
@@ -1360,13 +1375,13 @@ void CVedAruDlg::CloseXtf() {
     if (detector_ != nullptr)
         detector_->Restart(); // the file's end: what the detector holds is proposed
     pendingXtfLine_ = nullptr;
-    xtfIndex_.Cancel();
+    timelineIndex_.Cancel();
     xtf_.Close();
 }
 
 void CVedAruDlg::ReleaseXtf() {
     pendingXtfLine_ = nullptr;
-    xtfIndex_.Cancel();
+    timelineIndex_.Cancel();
     xtf_.ReleaseBuffers();
     if (contacts_ != nullptr)
         contacts_->SetRecording({});
@@ -1377,9 +1392,16 @@ bool CVedAruDlg::OpenZorv(const std::string& path) {
         detector_->Restart(); // a file is a survey of its own
     // The same callback and queue as the live link's records.
     player_.Setup(inbox_.get(), &CLinkInbox::RecordCallback);
+    player_.SetPacing(
+        &pacer_, [] { return platform::ToEpochMs(platform::SystemClock().GetSystemTime()).value_or(0); });
     if (contacts_ != nullptr)
         contacts_->SetRecording(FileNameOf(path));
-    return player_.Open(path);
+    const bool opened = player_.Open(path);
+    if (opened)
+        timelineIndex_.Start(path, [this] { PostMessage(this, WM_PLAYBACK_INDEXED); });
+    else
+        timelineIndex_.Cancel();
+    return opened;
 }
 
 void CVedAruDlg::ReopenZorv() {
@@ -1389,16 +1411,19 @@ void CVedAruDlg::ReopenZorv() {
 void CVedAruDlg::CloseZorv() {
     if (detector_ != nullptr)
         detector_->Restart(); // the file's end: what the detector holds is proposed
+    timelineIndex_.Cancel();
     player_.Close();
 }
 
 void CVedAruDlg::ReleaseZorv() {
+    timelineIndex_.Cancel();
     player_.Release();
     if (contacts_ != nullptr)
         contacts_->SetRecording({});
 }
 
 void CVedAruDlg::StartZorvTimer(unsigned ms) {
+    pacer_.Restart();
     player_.StartTimer(ms);
 }
 

@@ -165,7 +165,7 @@ public:
     void SeekPlayback(std::size_t ping) override;
     void StepPlayback(int by) override;
     void SetPlaybackRate(double rate) override;
-    const CPlaybackIndex& XtfIndex() const { return xtfIndex_; }
+    const CPlaybackIndex& TimelineIndex() const { return timelineIndex_; }
     const CPlaybackEngine& Playback() const { return playback_; }
     const CXtfReader& XtfReader() const { return xtf_; }
     const CZorvFilePlayer& RecordPlayer() const { return player_; }
@@ -246,7 +246,8 @@ private:
     void ShowXtfLine(const std::uint8_t* line);
     void ShowXtfRange();
     // The Playback page's slider and text from the index and the last ping read.
-    void ShowXtfPosition();
+    void ShowPlaybackPosition();
+    std::uint64_t PlaybackOffset() const;
     CPlaybackPage* PlaybackPage() const;
 
     // IPlaybackHost: the readers, the XTF timer and the window's titles for the playback engine.
@@ -354,7 +355,7 @@ private:
     int alarmCount_ = 0;
     bool alarmShown_ = false;
     // Its worker posts to this window: stopped first when the console ends.
-    CPlaybackIndex xtfIndex_;
+    CPlaybackIndex timelineIndex_;
     bool shuttingDown_ = false;
     QString clockText_;
     QString elapsedText_;

@@ -1,6 +1,7 @@
 #pragma once
-// Where every ping of an XTF file starts and when it was recorded, found on a worker thread so
-// that opening a large file never blocks the console: the slider, seeking and stepping use it.
+// Where every ping of an XTF file, or every record of a .szorv record file, starts and when it
+// was recorded, found on a worker thread so that opening a large file never blocks the console:
+// the slider, seeking and stepping use it. Which kind a file is goes by its name, as for playing.
 //
 //     index.Start(path, [&] { PostMessage(console, WM_PLAYBACK_INDEXED); });  // worker thread
 //     ...  // on the console's thread, once the message arrives:
@@ -9,10 +10,11 @@
 //
 // The worker keeps its own reader and list and shares only three things with the console's
 // thread: a progress count and a stop flag (atomics) and, once done, the finished list under a
-// mutex, which Adopt takes over. Only pings that check out are listed: damage is stepped over
-// exactly as playing does.
+// mutex, which Adopt takes over. Only pings and records that check out are listed (a record's two
+// CRCs verified): damage is stepped over exactly as playing does.
 
 #include "playback/XtfReader.h"
+#include "ruskel/ZorvFormat.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,8 +24,15 @@
 #include <thread>
 #include <vector>
 
+// A record's time from its header, UTC milliseconds since 1970.
+std::int64_t RecordTimeMs(const tagRECORDHEADERZORV& header);
+
+// One entry per ping or record: its offset, record time and its ping number or record sequence.
 class CPlaybackIndex {
 public:
+    // The largest record the record-file player takes; a larger one is neither played nor listed.
+    static constexpr std::uint32_t kRecordCapacity = 2'097'152;
+
     CPlaybackIndex() = default;
     ~CPlaybackIndex() { Cancel(); }
     CPlaybackIndex(const CPlaybackIndex&) = delete;
@@ -49,6 +58,8 @@ public:
 
 private:
     void Run(std::string path, std::function<void()> done);
+    std::vector<XtfPingInfo> IndexPings(const std::string& path);
+    std::vector<XtfPingInfo> IndexRecords(const std::string& path);
 
     std::thread worker_;
     std::atomic<bool> stop_{false};

@@ -150,9 +150,10 @@ void CPlaybackPage::ShowIndexing(std::uint64_t done, std::uint64_t total) {
         slider->setEnabled(false);
 }
 
-void CPlaybackPage::ShowPosition(std::size_t ping, std::size_t total, std::int64_t timeMs) {
+void CPlaybackPage::ShowPosition(std::size_t ping, std::size_t total, std::int64_t timeMs, bool records) {
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(timeMs, QTimeZone::utc());
-    SetDlgItemText(IDC_POSITION_TEXT, QStringLiteral("Ping %1 of %2   %3 UTC")
+    SetDlgItemText(IDC_POSITION_TEXT, QStringLiteral("%1 %2 of %3   %4 UTC")
+                                          .arg(records ? QStringLiteral("Record") : QStringLiteral("Ping"))
                                           .arg(total > 0 ? ping + 1 : 0)
                                           .arg(total)
                                           .arg(when.toString(QStringLiteral("HH:mm:ss.zzz"))));

@@ -86,7 +86,7 @@ public:
     // The timeline, as the console reports it: the share of the file indexed so far; the
     // current ping (from 0) of total with its record time (UTC ms); a notice ("" clears it).
     void ShowIndexing(std::uint64_t done, std::uint64_t total);
-    void ShowPosition(std::size_t ping, std::size_t total, std::int64_t timeMs);
+    void ShowPosition(std::size_t ping, std::size_t total, std::int64_t timeMs, bool records = false);
     void ShowNotice(const QString& text);
     QString PositionText() const;
     QString NoticeText() const;

@@ -8,6 +8,8 @@
 // next record that checks out.
 
 #include "platform/ThreadTimer.h"
+#include "playback/PlaybackIndex.h"
+#include "playback/PlaybackPacer.h"
 #include "ruskel/ZorvFile.h"
 
 #include <cstdint>
@@ -20,8 +22,9 @@ class QObject;
 class CZorvFilePlayer {
 public:
     using RecordCallback = void (*)(void* context, const std::uint8_t* bytes, std::uint32_t length);
-    static constexpr std::uint32_t kRecordCapacity = 2'097'152;
+    static constexpr std::uint32_t kRecordCapacity = CPlaybackIndex::kRecordCapacity;
     static constexpr int kFailuresToEnd = 2;
+    static constexpr int kMostRecordsPerTick = 256;
 
     CZorvFilePlayer() = default;
     CZorvFilePlayer(const CZorvFilePlayer&) = delete;
@@ -43,8 +46,20 @@ public:
     void StartTimer(unsigned intervalMs);
     // Stops the timer and forgets the failed reads.
     void StopTimer();
-    // One tick: read the next record and hand it on, or count a failure.
+    // One tick: read the next record and hand it on, or count a failure. At a real-time rate
+    // (SetPacing), every record whose time has come, the next one held until its time.
     void Step();
+    // Hands on the next record (the one held, if any) whatever its time; false at a failed read.
+    bool StepOne();
+    // Goes on at offset, a record's start from the file's index; a held record is dropped.
+    bool Seek(std::uint64_t offset);
+    // The pacer and the console's clock (UTC ms) for real-time rates; without, one record a tick.
+    void SetPacing(CPlaybackPacer* pacer, std::function<std::int64_t()> nowMs) {
+        pacer_ = pacer;
+        nowMs_ = std::move(nowMs);
+    }
+    // Where the record handed on last starts, 0 before the first.
+    std::uint64_t LastRecordOffset() const { return lastOffset_; }
     // Called at the start of every tick, for measuring the pace (none by default).
     void SetStepObserver(std::function<void()> observer) { stepObserver_ = std::move(observer); }
 
@@ -70,4 +85,12 @@ private:
     QObject* noticeWindow_ = nullptr;
     int failedReads_ = 0;
     std::function<void()> stepObserver_;
+    CPlaybackPacer* pacer_ = nullptr;
+    std::function<std::int64_t()> nowMs_;
+    bool held_ = false; // the buffer holds a record read but not yet handed on
+    std::uint64_t heldOffset_ = 0;
+    std::uint64_t lastOffset_ = 0;
+
+    bool Fetch();
+    void Forget();
 };

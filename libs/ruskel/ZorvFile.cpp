@@ -76,6 +76,14 @@ bool CZorvFile::Begin() {
     return true;
 }
 
+bool CZorvFile::Seek(std::uint64_t offset) {
+    if (!open_ || offset < ruskel::kFileHeaderSize)
+        return false;
+    position_ = offset;
+    failed_ = false;
+    return true;
+}
+
 bool CZorvFile::Close() {
     bool ok = true;
     if (fd_ >= 0)

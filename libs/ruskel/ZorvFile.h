@@ -37,6 +37,11 @@ public:
     // verifyChecksums, the other way round.
     bool Read(std::uint8_t* buffer, std::uint32_t* length, std::uint32_t capacity, bool skipChecksum);
 
+    // Goes on reading at offset, a record's start (from an index of the file). False when no file
+    // is open or offset lies inside the file header. A read error is forgotten: the next Read
+    // tries again.
+    bool Seek(std::uint64_t offset);
+
     // True once no file is open, also when none was.
     bool Close();
 

@@ -189,7 +189,7 @@ protected:
         }
         Script().QueueOpenFileAnswer({QString::fromStdString(files_.Write("timeline.xtf", xtf.Bytes()))});
         Page().OnOpenFile();
-        ASSERT_TRUE(WaitFor([&] { return Console().XtfIndex().Ready(); }));
+        ASSERT_TRUE(WaitFor([&] { return Console().TimelineIndex().Ready(); }));
     }
     int ShownPing() { return HfLines() > 0 ? HfLine()[4] : 0; }
     void Click(int id) { console_test::Click(Page().GetDlgItem(id)); }
@@ -280,10 +280,10 @@ TEST_F(ConsoleTimelineTest, InASetTheSliderSeeksInTheFileThatPlays) {
     Page().OnOpenMultipleFiles();
     Play();
     ASSERT_TRUE(WaitFor([&] {
-        return Page().FileNameText() == QStringLiteral("b.xtf") && Console().XtfIndex().Ready() &&
+        return Page().FileNameText() == QStringLiteral("b.xtf") && Console().TimelineIndex().Ready() &&
                HfLines() > 40;
     }));
-    EXPECT_EQ(Console().XtfIndex().Count(), 40u);
+    EXPECT_EQ(Console().TimelineIndex().Count(), 40u);
     Page().OnSliderReleased(35);
     const std::uint32_t before = HfLines();
     ASSERT_TRUE(WaitFor([&] { return HfLines() > before; }));
