@@ -814,16 +814,22 @@ void CWaterfallWindow::PaintRangeScale(QPainter& painter) const {
             const double across = (index / line->length - view.First()) * view.AcrossPixels() * view.Zoom();
             if (across < 0 || across > view.AcrossPixels())
                 continue;
+            // A label at an end of the scale is pushed inside the picture: cut in half, "100 m" at
+            // the outer edge would read "0 m".
             if (traits_.orientation == 3) {
                 const double y = area.top() + across;
                 painter.drawLine(QPointF(area.left(), y), QPointF(area.left() + tick, y));
-                painter.drawText(QPointF(area.left() + tick + 2, y + metrics.ascent() / 2.0), label);
+                const double baseline = std::clamp(
+                    y + metrics.ascent() / 2.0, area.top() + 0.0 + metrics.ascent(),
+                    std::max(area.top() + 0.0 + metrics.ascent(), area.bottom() + 1.0 - metrics.descent()));
+                painter.drawText(QPointF(area.left() + tick + 2, baseline), label);
             } else {
                 const double x = area.left() + across;
                 painter.drawLine(QPointF(x, area.top()), QPointF(x, area.top() + tick));
-                painter.drawText(
-                    QPointF(x - metrics.horizontalAdvance(label) / 2.0, area.top() + tick + metrics.ascent()),
-                    label);
+                const double width = metrics.horizontalAdvance(label);
+                const double left = std::clamp(x - width / 2.0, area.left() + 0.0,
+                                               std::max(area.left() + 0.0, area.right() + 1.0 - width));
+                painter.drawText(QPointF(left, area.top() + tick + metrics.ascent()), label);
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "support/RecordingConsole.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
@@ -388,6 +389,22 @@ TEST(WaterfallPointing, TheRangeScaleMarksSlantRangeAlongTheTopEdgeOnlyWhenAsked
         for (int side : {-1, 1})
             EXPECT_TRUE(yellowAt(painted, metres, side)) << metres << " m, side " << side;
     EXPECT_FALSE(yellowAt(painted, 30, 1));
+
+    // The 100 m labels at the picture's two edges are drawn whole inside it: yellow reaches from
+    // the edge across the label's whole width (a label centred on its tick would show only its
+    // inner half, "0 m" on the port side).
+    const QFontMetrics metrics(w->font());
+    const int width = metrics.horizontalAdvance(QStringLiteral("100 m"));
+    const auto yellowInColumns = [&](int from, int to) {
+        for (int x = from; x <= to; ++x)
+            for (int y = area.top(); y <= area.top() + 8 + metrics.height(); ++y)
+                if (const QRgb c = painted.pixel(x, y);
+                    qRed(c) > 120 && qGreen(c) > 120 && qBlue(c) < qRed(c) / 2)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(yellowInColumns(area.left() + width * 3 / 4, area.left() + width - 1)) << "port edge";
+    EXPECT_TRUE(yellowInColumns(area.right() + 1 - width, area.right() - width * 3 / 4)) << "starboard edge";
 }
 
 TEST(WaterfallPointing, TheChipIsTheWaterfallAroundTheSampleNewerLinesUp) {
