@@ -184,6 +184,9 @@ TEST_F(LinkRecoveryTest, ARestartedPlcGetsTheSonarSettingsSentInThisRun) {
     ASSERT_TRUE(WaitFor([&] { return Console().IsReconnecting(); }));
     ASSERT_NO_FATAL_FAILURE(RestartSimulator());
     ASSERT_TRUE(WaitFor([&] { return Console().IsConnected(); }));
+    // Lines of the new link retitle the window (every fifth): by then it shows the range sent.
+    const std::uint32_t lines = hf->Image().History().Count();
+    ASSERT_TRUE(WaitFor([&] { return hf->Image().History().Count() > lines + 30; }));
     EXPECT_TRUE(WaitFor([&] { return hf->GetWindowText() == sent; })) << hf->GetWindowText().toStdString();
 }
 
