@@ -9,11 +9,12 @@
 // seconds per GB, seeking in it (a seek and the ping read there, 200 places at random, the
 // mean and the worst), and the link's verified decode of a side-scan record (both CRCs)
 // against a memcpy of it: one record over and over (in the caches) and 256 MB of records in
-// turn (from memory, as records arrive). A larger XTF file (2 GB from vesk-sim-xtf, say) can be given second:
-// the index and the seeks are then measured on it.
+// turn (from memory, as records arrive). A larger XTF or .szorv file (2 GB, say) can be given
+// second: the index and the seeks are then measured on it, by pings or by records.
 //
-//     build/dev/bench/bench_playback_read [folder [large.xtf]]
+//     build/dev/bench/bench_playback_read [folder [large.xtf|large.szorv]]
 
+#include "playback/PlaybackEngine.h"
 #include "playback/PlaybackIndex.h"
 #include "playback/XtfReader.h"
 #include "ruskel/ZorvEncode.h"
@@ -184,25 +185,40 @@ int main(int argc, char** argv) {
     while (!ready)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     index.Adopt();
-    std::printf("%-44s %8.2f s per GB   (%zu pings in %.2f GB)\n", "XTF index on the worker", indexing / gb,
-                index.Count(), gb);
+    // A .szorv file is indexed and sought by its records (both CRCs checked), an XTF file by its pings.
+    const bool byRecord = CPlaybackEngine::KindOf(indexPath) == CPlaybackEngine::FileKind::Zorv;
+    std::printf("%-44s %8.2f s per GB   (%zu %s in %.2f GB)\n",
+                byRecord ? ".szorv index on the worker" : "XTF index on the worker", indexing / gb,
+                index.Count(), byRecord ? "records" : "pings", gb);
     CXtfReader reader;
-    if (index.Count() > 0 && reader.Open(indexPath)) {
+    CZorvFile file;
+    const bool opened = byRecord ? file.Open(indexPath.c_str(), ZORV_FILE_READ) : reader.Open(indexPath);
+    if (index.Count() > 0 && opened) {
         std::mt19937 pick(7);
         double total = 0, worst = 0;
         constexpr int kSeeks = 200;
         for (int i = 0; i < kSeeks; ++i) {
-            const std::size_t ping = pick() % index.Count();
+            const std::size_t n = pick() % index.Count();
+            const std::uint64_t offset = index.At(n).offset;
             const auto start = std::chrono::steady_clock::now();
-            reader.Seek(index.At(ping).offset);
-            const std::uint8_t* line = reader.ReadNextPing();
+            bool hit = false;
+            if (byRecord) {
+                std::uint32_t length = 0;
+                hit = file.Seek(offset) &&
+                      file.Read(buffer.data(), &length, static_cast<std::uint32_t>(buffer.size()), false) &&
+                      file.Position() - length == offset;
+            } else {
+                reader.Seek(offset);
+                hit = reader.ReadNextPing() != nullptr && reader.LastPing().offset == offset;
+            }
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (line == nullptr || reader.LastPing().offset != index.At(ping).offset)
-                std::fprintf(stderr, "seek to ping %zu missed\n", ping);
+            if (!hit)
+                std::fprintf(stderr, "seek to %zu missed\n", n);
             total += s;
             worst = std::max(worst, s);
         }
-        std::printf("%-44s %8.3f ms mean   %8.3f ms worst   (%d seeks)\n", "XTF seek and read the ping there",
+        std::printf("%-44s %8.3f ms mean   %8.3f ms worst   (%d seeks)\n",
+                    byRecord ? ".szorv seek and read the record there" : "XTF seek and read the ping there",
                     1e3 * total / kSeeks, 1e3 * worst, kSeeks);
     }
 

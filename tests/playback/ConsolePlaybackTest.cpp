@@ -9,6 +9,9 @@
 #include "imagery/WaterfallDlg.h"
 #include "platform/testing/TestDoubles.h"
 #include "playback/PlaybackPage.h"
+#include "ruskel/RecordTime.h"
+#include "ruskel/ZorvEncode.h"
+#include "ruskel/ZorvFileWriter.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -288,6 +291,72 @@ TEST_F(ConsoleTimelineTest, InASetTheSliderSeeksInTheFileThatPlays) {
     const std::uint32_t before = HfLines();
     ASSERT_TRUE(WaitFor([&] { return HfLines() > before; }));
     EXPECT_EQ(HfLine(HfLines() - before - 1)[4], 235);
+}
+
+// A record file: records numbered from base, a second apart from 12:00:00 on 1 May 2024.
+QString WriteRecords(TempFiles& files, const char* name, std::uint32_t base, std::uint32_t count) {
+    const std::string path = files.Folder() + "/" + name;
+    CZorvFileWriter writer;
+    EXPECT_TRUE(writer.Open(path.c_str()));
+    const std::uint8_t payload[64] = {};
+    std::vector<std::uint8_t> record;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        ruskel::RecordFields fields{.recordType = ruskel::kRecordNavigation,
+                                    .sonar = 0,
+                                    .sequence = base + i,
+                                    .time = ruskel::MakeRecordTime(2024, 122, 12, i / 60, i % 60)};
+        EXPECT_TRUE(ruskel::EncodeRecord(fields, payload, record));
+        EXPECT_TRUE(writer.Write(record.data(), static_cast<std::uint32_t>(record.size())));
+    }
+    EXPECT_TRUE(writer.Close());
+    return QString::fromStdString(path);
+}
+
+// The record number on the page: "Record 31 of 50 ..." gives 31.
+int ShownRecord(const QString& text) {
+    const QStringList words = text.split(' ');
+    return words.size() > 1 && words[0] == QStringLiteral("Record") ? words[1].toInt() : 0;
+}
+
+TEST_F(ConsoleTimelineTest, ARecordFileHasTheSliderAndStepsWhileStopped) {
+    Script().QueueOpenFileAnswer({WriteRecords(files_, "line.szorv", 1, 50)});
+    Page().OnOpenFile();
+    ASSERT_TRUE(Console().Playback().ZorvFileOpen());
+    ASSERT_TRUE(WaitFor([&] { return Console().TimelineIndex().Ready(); }));
+    EXPECT_EQ(Page().SliderMaximum(), 49);
+    EXPECT_EQ(Page().PositionText(), QStringLiteral("Record 1 of 50   12:00:00.000 UTC"));
+    Page().OnSliderReleased(30);
+    EXPECT_EQ(Page().PositionText(), QStringLiteral("Record 31 of 50   12:00:30.000 UTC"));
+    EXPECT_EQ(Page().SliderPosition(), 30);
+    Click(CPlaybackPage::IDC_STEP_BACK);
+    EXPECT_EQ(Page().PositionText(), QStringLiteral("Record 30 of 50   12:00:29.000 UTC"));
+    Click(CPlaybackPage::IDC_STEP_FORWARD);
+    Click(CPlaybackPage::IDC_STEP_FORWARD);
+    EXPECT_EQ(ShownRecord(Page().PositionText()), 32);
+    Page().OnSliderReleased(49);
+    Click(CPlaybackPage::IDC_STEP_FORWARD); // the last record stays the last
+    EXPECT_EQ(ShownRecord(Page().PositionText()), 50);
+}
+
+TEST_F(ConsoleTimelineTest, InASetOfRecordFilesTheSliderSeeksInTheFileThatPlays) {
+    auto* list = Page().Item<CComboBox>(CPlaybackPage::IDC_SPEED);
+    list->SetCurSel(1); // "Faster": 25 ms a record
+    emit list->activated(1);
+    Script().QueueOpenFileAnswer(
+        {WriteRecords(files_, "a.szorv", 100, 40), WriteRecords(files_, "b.szorv", 200, 400)});
+    Page().OnOpenMultipleFiles();
+    Play();
+    ASSERT_TRUE(WaitFor([&] {
+        return Page().FileNameText() == QStringLiteral("b.szorv") && Console().TimelineIndex().Ready();
+    }));
+    EXPECT_EQ(Console().TimelineIndex().Count(), 400u);
+    EXPECT_EQ(Console().TimelineIndex().At(0).pingNumber, 200u);
+    Page().OnSliderReleased(300);
+    // 25 ms a record: without the seek the second file would not be past its hundredth record
+    // for seconds.
+    ASSERT_TRUE(WaitFor([&] { return ShownRecord(Page().PositionText()) > 300; }));
+    EXPECT_LE(ShownRecord(Page().PositionText()), 400);
+    Stop();
 }
 
 // An XTF ping's facts come from its own header: its time, its range and where the sensor was.
