@@ -84,14 +84,13 @@ bool CZorvFilePlayer::Fetch() {
     return false;
 }
 
-bool CZorvFilePlayer::StepOne() {
+void CZorvFilePlayer::StepOne() {
     if (!held_ && !Fetch())
-        return false;
+        return;
     held_ = false;
     lastOffset_ = heldOffset_;
     if (callback_ != nullptr)
         callback_(context_, buffer_.get(), length_);
-    return true;
 }
 
 void CZorvFilePlayer::Step() {

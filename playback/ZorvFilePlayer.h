@@ -49,8 +49,8 @@ public:
     // One tick: read the next record and hand it on, or count a failure. At a real-time rate
     // (SetPacing), every record whose time has come, the next one held until its time.
     void Step();
-    // Hands on the next record (the one held, if any) whatever its time; false at a failed read.
-    bool StepOne();
+    // Hands on the next record (the one held, if any) whatever its time, or counts a failed read.
+    void StepOne();
     // Goes on at offset, a record's start from the file's index; a held record is dropped.
     bool Seek(std::uint64_t offset);
     // The pacer and the console's clock (UTC ms) for real-time rates; without, one record a tick.

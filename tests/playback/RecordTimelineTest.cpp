@@ -117,6 +117,8 @@ TEST_F(RecordTimelineTest, TheIndexListsEveryRecordThatChecksOutWithItsStartTime
     EXPECT_EQ(index.BytesDone(), index.FileBytes());
     // The damaged record's bytes belong to the good record before them.
     EXPECT_EQ(index.Find(starts_[2] + 5), 1u);
+    EXPECT_FALSE(index_.Start(path_ + ".gone", {}));
+    EXPECT_FALSE(index_.Start(files_.Folder(), {})); // a folder is no file
 }
 
 TEST_F(RecordTimelineTest, SeekingTheReaderToAnIndexedRecordPlaysOnFromIt) {
@@ -126,7 +128,7 @@ TEST_F(RecordTimelineTest, SeekingTheReaderToAnIndexedRecordPlaysOnFromIt) {
     OpenPlayer();
     EXPECT_EQ(player_.LastRecordOffset(), 0u); // nothing shown yet
     ASSERT_TRUE(player_.Seek(index.At(4).offset));
-    EXPECT_TRUE(player_.StepOne());
+    player_.StepOne();
     EXPECT_EQ(player_.LastRecordOffset(), starts_[4]);
     ASSERT_TRUE(player_.Seek(index.At(1).offset)); // and back
     player_.Step();
@@ -153,6 +155,21 @@ TEST_F(RecordTimelineTest, SeekingForgetsAFailedReadAtTheEnd) {
     EXPECT_EQ(Notices(), 0);
     EXPECT_TRUE(player_.IsTimerRunning());
     EXPECT_EQ(delivered_.sequences, (std::vector<std::uint32_t>{1, 2, 2}));
+}
+
+TEST_F(RecordTimelineTest, AFileOpenedAgainDropsTheRecordHeldForItsTime) {
+    Write(3);
+    OpenPlayer();
+    std::int64_t now = 0;
+    CPlaybackPacer pacer;
+    player_.SetPacing(&pacer, [&] { return now; });
+    pacer.SetRate(1);
+    player_.Step(); // record 1 at once, record 2 held: due half a second later
+    ASSERT_TRUE(player_.Open(path_));
+    EXPECT_EQ(player_.LastRecordOffset(), 0u);
+    pacer.Restart();
+    player_.Step();
+    EXPECT_EQ(delivered_.sequences, (std::vector<std::uint32_t>{1, 1}));
 }
 
 // At 2x, records half a second apart are due a quarter of a second apart by the clock given.
