@@ -26,6 +26,18 @@ TEST(LineHistory, SetUpNeedsBothSizes) {
     EXPECT_EQ(history.GetRecent(0), nullptr);
 }
 
+TEST(LineHistory, SetUpRefusesABlockThatCannotBeHad) {
+    CLineHistory history;
+    ASSERT_TRUE(history.SetUp(16, 4));
+    ASSERT_TRUE(Push(history, "kept"));
+    EXPECT_FALSE(history.SetUp(0xFFFFFFFFu, 0xFFFFFFFFu)); // about 18 EB
+    EXPECT_EQ(history.Slots(), 0u);
+    EXPECT_EQ(history.SlotBytes(), 0u);
+    EXPECT_EQ(history.Count(), 0u);
+    EXPECT_EQ(history.GetRecent(0), nullptr);
+    EXPECT_FALSE(Push(history, "a"));
+}
+
 TEST(LineHistory, NewestFirstAcrossTheWrap) {
     CLineHistory history;
     ASSERT_TRUE(history.SetUp(8, 3));

@@ -577,8 +577,10 @@ TEST_F(Waterfall, NothingAfterRelease) {
     EXPECT_TRUE(image.DrawingArea().isNull());
 }
 
-TEST_F(Waterfall, EmptyAreaDrawsNothingAndFlagsTheTurnedBlit) {
-    Make(0, 0, 3, 1);
+class TurnedWaterfall : public Waterfall, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TurnedWaterfall, EmptyAreaDrawsNothingAndFlagsTheTurnedBlit) {
+    Make(0, 0, GetParam(), 1);
     EXPECT_FALSE(image.DisplaySurface().HasRows());
     EXPECT_TRUE(Add(Constant(4, 10))); // stored for a later resize
     host.resize(8, 8);
@@ -589,5 +591,7 @@ TEST_F(Waterfall, EmptyAreaDrawsNothingAndFlagsTheTurnedBlit) {
     image.Redraw();
     EXPECT_EQ(image.Status(), CWaterfallImage::STATUS_BLIT);
 }
+
+INSTANTIATE_TEST_SUITE_P(BothTurns, TurnedWaterfall, ::testing::Values(2, 3));
 
 } // namespace

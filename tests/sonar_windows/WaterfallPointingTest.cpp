@@ -198,6 +198,54 @@ TEST(WaterfallPointing, ALineIsFoundAgainWhereverItHasScrolledAndLostWhenItLeave
     EXPECT_FALSE(w->PointOf(serial + 100'000, 0).has_value());
 }
 
+TEST(WaterfallPointing, ALivePictureFillsTheStripsPlaceFromTheHistoryWhenTheStripGoes) {
+    TempSettings files;
+    auto w = Shown(files);
+    Feed(*w, 601);
+    ASSERT_TRUE(w->IsLive());
+    const int bottom = w->PictureArea().bottom();
+    w->SetReadoutShown(false);
+    ASSERT_GT(w->PictureArea().bottom(), bottom);
+    const QPoint low(w->PictureArea().center().x(), w->PictureArea().bottom());
+    const auto pick = w->PickAt(low);
+    ASSERT_TRUE(pick.has_value());
+    EXPECT_EQ(PaintedAt(*w, low), ShadeOf(pick->serial));
+}
+
+TEST(WaterfallPointing, TheProfilersRangeScaleStartsWithATickAtZeroMetresAndStepsBelowAMetre) {
+    // 400 samples over the range, drawn down the picture's height from its top edge.
+    for (double range : {100.0, 4.0}) {
+        TempSettings files;
+        auto w = Shown(files, true);
+        for (std::uint64_t i = 1; i <= 11; ++i) {
+            const Line line(400, ValueOf(i));
+            geo::LineFacts f = Facts(i, true, 400);
+            f.range = range;
+            w->Update(line.data(), static_cast<std::uint32_t>(line.size()), f);
+        }
+        const QRect area = w->PictureArea();
+        // A tick is a short yellow dash from the left edge at its range's row.
+        const auto tickAt = [&](const QImage& painted, double metres) {
+            const int y = area.top() + static_cast<int>(metres * area.height() / range);
+            for (int dy = 0; dy <= 1; ++dy) {
+                bool all = true;
+                for (int x = area.left() + 1; x <= area.left() + 5; ++x)
+                    all = all && painted.pixel(x, y + dy) == qRgb(255, 255, 0);
+                if (all)
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_FALSE(tickAt(w->grab().toImage(), 0)) << range << " m";
+        w->SetRangeScaleShown(true);
+        const QImage painted = w->grab().toImage();
+        EXPECT_TRUE(tickAt(painted, 0)) << range << " m";
+        // Over 4 m the picture's hundreds of pixels leave room for ticks a metre apart.
+        if (range < 10)
+            EXPECT_TRUE(tickAt(painted, 1)) << range << " m";
+    }
+}
+
 TEST(WaterfallPointing, PauseHoldsThePictureWhileLinesGoOnIntoTheHistory) {
     TempSettings files;
     auto w = Shown(files);
@@ -580,6 +628,11 @@ TEST(WaterfallPointing, AHeldPictureIsDrawnAgainWhenTheStripGoesAndAnOverlayShow
     const auto pick = w->PickAt(low);
     ASSERT_TRUE(pick.has_value());
     EXPECT_EQ(PaintedAt(*w, low), ShadeOf(pick->serial));
+    // Across the whole line, its first column too.
+    for (int x : {w->PictureArea().left(), w->PictureArea().right()}) {
+        const QPoint at(x, low.y());
+        EXPECT_EQ(PaintedAt(*w, at), ShadeOf(w->PickAt(at)->serial)) << "column " << x;
+    }
 
     // Nothing else left to paint, then an overlay comes: it is painted without being asked.
     ProcessEventsFor(100);
