@@ -114,6 +114,8 @@ TEST(WaterfallViewport, ZoomAboutAPointKeepsItsLineAndShareUnderIt) {
     EXPECT_EQ(v.ZoomedAbout({50, 60}, 2, 500).top, 500u);
     EXPECT_EQ(v.ZoomedAbout({50, 60}, 1, 500).top, 500u);
     EXPECT_EQ(v.ZoomedAbout({50, 60}, 1, 600).top, 520u);
+    // Scrolled back to the very first line, zooming in on it keeps it at the top.
+    EXPECT_EQ(Viewport(0, 1).ZoomedAbout({50, 20}, 2, 500).top, 1u);
     // Zooming out at the right edge keeps first within the line.
     const CWaterfallViewport::ZoomAbout z = Viewport(0, 500, 4, 0.75).ZoomedAbout({12, 30}, 2, 500);
     EXPECT_DOUBLE_EQ(z.first, 0.5);
