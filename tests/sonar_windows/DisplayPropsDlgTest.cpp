@@ -4,6 +4,7 @@
 #include "resources/WindowMessages.h"
 #include "support/EventLoop.h"
 #include "support/MessageSink.h"
+#include "support/TemplateLayout.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -45,6 +46,35 @@ protected:
 };
 
 } // namespace
+
+TEST(DisplayPropsTemplate, EveryControlStandsWhereTheLayoutPutsIt) {
+    constexpr ControlKind B = ControlKind::Button;
+    constexpr ControlKind E = ControlKind::Edit;
+    constexpr ControlKind T = ControlKind::TrackBar;
+    test_support::ExpectLayout({"display properties",
+                                &CDisplayPropsDlg::PropsTemplate,
+                                "Display Properties",
+                                {204, 142},
+                                {
+                                    {1, B, "OK", {97, 118, 50, 17}},
+                                    {2, B, "Cancel", {147, 118, 50, 17}},
+                                    {IDC_STATIC, B, "Brightness", {7, 6, 190, 48}},
+                                    {1059, T, "", {13, 22, 125, 25}},
+                                    {1115, E, "", {138, 24, 50, 17}},
+                                    {IDC_STATIC, B, "Contrast Increase", {7, 63, 190, 48}},
+                                    {1117, T, "", {13, 78, 125, 26}},
+                                    {1016, E, "", {138, 80, 50, 17}},
+                                }});
+    const DialogTemplate t = CDisplayPropsDlg::PropsTemplate();
+    EXPECT_EQ(t.Find(1)->ButtonType(), static_cast<DWORD>(BS_DEFPUSHBUTTON));
+    EXPECT_EQ(t.Find(2)->ButtonType(), static_cast<DWORD>(BS_PUSHBUTTON));
+    for (int slider : {1059, 1117})
+        EXPECT_EQ(t.Find(slider)->style & (TBS_AUTOTICKS | TBS_BOTH), TBS_AUTOTICKS | TBS_BOTH) << slider;
+    EXPECT_TRUE(t.Find(1115)->style & ES_READONLY);
+    EXPECT_FALSE(t.Find(1016)->style & ES_READONLY);
+    for (int edit : {1115, 1016})
+        EXPECT_TRUE(t.Find(edit)->style & ES_CENTER) << edit;
+}
 
 TEST_F(DisplayProps, StartsFromTheOwnersValuesAtItsPosition) {
     EXPECT_EQ(dialog.windowTitle(), QString("Display Properties"));
