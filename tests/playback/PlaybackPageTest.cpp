@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstring>
+#include "platform/DialogUnits.h"
+#include "support/ReferenceImage.h"
+#include "support/TemplateLayout.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -276,6 +279,48 @@ TEST_F(PlaybackPageTest, TheOpenDialogsStartInTheRecordFolderWhenItExists) {
     EXPECT_EQ(Script().Calls()[1].folder, dir_.path());
     EXPECT_EQ(Script().Calls()[2].folder, QString());
     EXPECT_EQ(Script().Calls()[3].folder, QString());
+}
+
+TEST(PlaybackPageLayout, EveryControlWhereTheLayoutPutsItAndTheOpenButtonsLook) {
+    using P = CPlaybackPage;
+    constexpr ControlKind B = ControlKind::Button;
+    constexpr ControlKind S = ControlKind::Static;
+    test_support::WindowLayout layout{
+        "playback page",
+        &P::PageTemplate,
+        "",
+        {327, 190},
+        {
+            {IDC_STATIC, B, "Playback Setup", {7, 7, 313, 176}},
+            {IDC_STATIC, S, "Current Path", {34, 27, 40, 8}},
+            {P::IDC_CURRENT_PATH, S, "", {34, 37, 258, 23}},
+            {IDC_STATIC, S, "File Size", {34, 65, 27, 8}},
+            {P::IDC_FILE_SIZE, S, "", {34, 73, 77, 19}},
+            {IDC_STATIC, S, "File Name", {120, 65, 32, 8}},
+            {P::IDC_FILE_NAME, S, "", {120, 73, 172, 19}},
+            {IDC_STATIC, S, "File Count", {34, 103, 32, 8}},
+            {P::IDC_FILE_COUNT, S, "", {34, 111, 39, 19}},
+            {IDC_STATIC, S, "Playback Speed", {215, 107, 53, 8}},
+            {P::IDC_SPEED, ControlKind::ComboBox, "", {215, 115, 78, 68}},
+            {P::IDC_OPEN_FILE, B, "Open File", {162, 148, 57, 19}},
+            {P::IDC_OPEN_MULTIPLE, B, "Open Multiple Files", {220, 148, 73, 19}},
+        },
+        // The timeline's controls and the hidden default button.
+        {P::IDC_POSITION, P::IDC_POSITION_TEXT, P::IDC_NOTICE, P::IDC_STEP_BACK, P::IDC_STEP_FORWARD, P::IDC_RATE,
+         IDOK}};
+    test_support::ExpectLayout(layout);
+    EXPECT_EQ(P::PageTemplate().Find(P::IDC_SPEED)->items,
+              QStringList({"Fastest", "Faster", "Medium", "Slow", "Slowest"}));
+
+    // The two open buttons' blue metal face, as a reviewed picture.
+    UseDialogFontForApplication();
+    test_support::RecordingConsole console;
+    CPlaybackPage page(console);
+    ASSERT_TRUE(page.Create());
+    page.ShowWindow(SW_SHOW);
+    QWidget* open = page.GetDlgItem(P::IDC_OPEN_FILE);
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(test_support::MatchesReference(open->grab().toImage(), QStringLiteral("playback-open-button")));
 }
 
 } // namespace
