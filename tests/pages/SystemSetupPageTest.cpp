@@ -1,16 +1,19 @@
 #include "link/SystemSetupPage.h"
 
 #include "controls/LampStatic.h"
+#include "platform/DialogUnits.h"
 #include "platform/IpAddressCtrl.h"
 #include "platform/testing/TestDoubles.h"
 #include "resources/WindowMessages.h"
 #include "support/EventLoop.h"
 #include "support/RecordingConsole.h"
+#include "support/ReferenceImage.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -513,6 +516,34 @@ TEST_F(SystemSetupPageTest, DeletingThePageSavesIt) {
 
 // The page's controls in their places, in dialog units: the rectangle where the layout gives
 // one, else the corner.
+// The three link buttons' shades (green Connect, red Disconnect, dark red Shutdown), as a reviewed
+// picture of the three side by side.
+TEST_F(SystemSetupPageTest, TheLinkButtonsInTheirShades) {
+    UseDialogFontForApplication();
+    WriteSettings();
+    CreatePage();
+    const int ids[] = {Page::IDC_CONNECT, Page::IDC_DISCONNECT, Page::IDC_SHUTDOWN};
+    QImage strip;
+    int x = 0;
+    std::vector<QImage> faces;
+    for (int id : ids)
+        faces.push_back(Control(id)->grab().toImage());
+    int width = 0, height = 0;
+    for (const QImage& f : faces) {
+        width += f.width();
+        height = std::max(height, f.height());
+    }
+    strip = QImage(width, height, QImage::Format_RGB32);
+    strip.fill(Qt::black);
+    QPainter painter(&strip);
+    for (const QImage& f : faces) {
+        painter.drawImage(x, 0, f);
+        x += f.width();
+    }
+    painter.end();
+    EXPECT_TRUE(test_support::MatchesReferenceOnAverage(strip, QStringLiteral("setup-link-buttons"), 1.5));
+}
+
 TEST(SystemSetupPageLayout, EveryControlInItsPlace) {
     const struct {
         int id;

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
+#include <array>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #ifndef VESK_TEST_DATA_DIR
@@ -83,6 +85,39 @@ inline ::testing::AssertionResult MatchesReference(const QImage& picture, const 
            << name.toStdString() << ": " << differing << " pixels differ within (" << box.x() << ", "
            << box.y() << ", " << box.width() << " x " << box.height() << "); see " << actualPath.toStdString()
            << " and " << diffPath.toStdString();
+}
+
+// For pictures with noise of their own (the shaded buttons' metal, seeded by creation order): the
+// same size as the reference and each colour channel's mean within `tolerance` of the reference's.
+inline ::testing::AssertionResult MatchesReferenceOnAverage(const QImage& picture, const QString& name,
+                                                            double tolerance) {
+    const QImage reference = QImage(ReferencePath(name)).convertToFormat(QImage::Format_RGB32);
+    const bool update = qEnvironmentVariableIntValue("VESK_UPDATE_REFERENCES") == 1;
+    if (update && (reference.isNull() || reference.size() != picture.size()))
+        return MatchesReference(picture, name); // writes it
+    if (reference.isNull() || reference.size() != picture.size())
+        return MatchesReference(picture, name); // says what is missing or which size differs
+    const auto means = [](const QImage& image) {
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+        double sum[3] = {0, 0, 0};
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x) {
+                const QRgb c = rgb.pixel(x, y);
+                sum[0] += qRed(c);
+                sum[1] += qGreen(c);
+                sum[2] += qBlue(c);
+            }
+        const double n = static_cast<double>(rgb.width()) * rgb.height();
+        return std::array<double, 3>{sum[0] / n, sum[1] / n, sum[2] / n};
+    };
+    const auto a = means(picture), r = means(reference);
+    for (int c = 0; c < 3; ++c) {
+        if (std::fabs(a[c] - r[c]) > tolerance)
+            return ::testing::AssertionFailure()
+                   << name.toStdString() << ": mean (" << a[0] << ", " << a[1] << ", " << a[2]
+                   << ") against the reference's (" << r[0] << ", " << r[1] << ", " << r[2] << ")";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace test_support
