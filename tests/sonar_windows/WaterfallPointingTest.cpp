@@ -363,6 +363,9 @@ TEST(WaterfallPointing, TheReadoutFollowsTheMouseAndSaysWhenThereIsNoPosition) {
     const QRect area = w->PictureArea();
     ASSERT_FALSE(w->ReadoutRect().isEmpty());
     EXPECT_GT(w->ReadoutRect().top(), area.bottom());
+    // Tall enough for a whole line of its text with a margin above and below, and at the foot.
+    EXPECT_GE(w->ReadoutRect().height(), w->fontMetrics().height() + 2);
+    EXPECT_EQ(w->ReadoutRect().bottom(), w->GetClientRect().bottom());
 
     // Line 5 (the engine shows up to 11 with a redraw on the eleventh): row 6.
     QTest::mouseMove(w.get(), QPoint(area.right(), area.top() + 6));
