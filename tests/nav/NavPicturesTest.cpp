@@ -6,9 +6,12 @@
 #include "nav/DataTableDlg.h"
 #include "nav/DepthGraph.h"
 #include "nav/HeadingDial.h"
+#include "nav/PositionDlg.h"
 #include "nav/TimeSeriesGraph.h"
 #include "platform/DialogUnits.h"
+#include "platform/ListCtrl.h"
 #include "support/EventLoop.h"
+#include "support/RecordingConsole.h"
 #include "support/ReferenceImage.h"
 
 #include <QApplication>
@@ -166,6 +169,22 @@ TEST_F(NavPictures, DataTableAfterARecord) {
     window.ShowWindow(SW_SHOW);
     window.UpdateNav(OneRecord(1.03, 0.18, 7.5f).Nav());
     EXPECT_TRUE(MatchesReference(window.grab().toImage(), QStringLiteral("nav-data-table")));
+}
+
+TEST_F(NavPictures, PositionListWithThreeRows) {
+    test_support::TempSettings files;
+    ASSERT_TRUE(files.Settings().Load());
+    files.Settings().Save();
+    CPositionDlg window(files.Settings());
+    ASSERT_TRUE(window.Create());
+    window.ShowWindow(SW_SHOW);
+    for (int i = 0; i < 3; ++i) {
+        const NavRecord r = OneRecord(1.0298 + i * 1e-5, -0.1832 - i * 2e-5, 7.5f + i);
+        window.UpdateNav(r.Time(), r.Nav());
+    }
+    QCoreApplication::processEvents();
+    // The list itself (the shaded button beside it has noise of its own, seeded by creation order).
+    EXPECT_TRUE(MatchesReference(window.List()->grab().toImage(), QStringLiteral("nav-position-list")));
 }
 
 } // namespace
