@@ -41,10 +41,7 @@ protected:
     }
     int Notices() {
         QCoreApplication::processEvents();
-        int n = 0;
-        for (const auto& m : sink_.received)
-            n += m.message == WM_PLAYBACK_DONE ? 1 : 0;
-        return n;
+        return sink_.CountOf(WM_PLAYBACK_DONE);
     }
 
     playback_test::TempFiles files_;

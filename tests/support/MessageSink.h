@@ -23,6 +23,13 @@ public:
     void OnMessage(unsigned message, WPARAM wParam, LPARAM lParam) override {
         received.push_back({message, wParam, lParam});
     }
+    // How many of the messages received so far are `message`.
+    int CountOf(unsigned message) const {
+        int n = 0;
+        for (const Message& m : received)
+            n += m.message == message ? 1 : 0;
+        return n;
+    }
 
 protected:
     bool event(QEvent* event) override { return DispatchMessageEvent(event, *this) || QObject::event(event); }
