@@ -36,6 +36,18 @@ constexpr double kReflectSand = 0.55;
 constexpr double kReflectMud = 0.2;
 constexpr double kReflectGravel = 0.7;
 constexpr double kReflectRock = 0.9;
+// The current sets the bedforms' direction: the ripples' and sand waves' crests run roughly along
+// the survey lines, facing the side scans. Wave vectors, radians from north, as unit vectors.
+constexpr double kRippleLength = 1.15; // m between crests
+const double kRippleNorth[2] = {std::cos(1.3), std::cos(1.65)};
+const double kRippleEast[2] = {std::sin(1.3), std::sin(1.65)};
+constexpr double kSandWaveLength = 14.0; // m between crests, on average
+const double kSandWaveNorth = std::cos(1.15);
+const double kSandWaveEast = std::sin(1.15);
+// A sand-wave field's crests fork and end at dislocations: pairs of points the phase winds a
+// whole turn about, in opposite senses, at most one pair a cell.
+constexpr double kForkCell = 80.0;  // m
+constexpr double kForkReach = 55.0; // m from a pair's middle at which its twist has faded out
 
 double Smoothstep(double edge0, double edge1, double x) {
     const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
@@ -74,6 +86,46 @@ void AddDebris(const SeabedObject& wreck, CRandom& rng, std::vector<SeabedObject
 }
 
 } // namespace
+
+double CSeafloor::SandWaveWander(double north, double east) const {
+    // The crests bend over hundreds of metres and wobble over tens: a warp of the distance along
+    // the wave vector, which also stretches and squeezes their spacing.
+    const double warp = 60.0 * (FractalNoise(seed_ + kSaltSandWave + 1, north / 400.0, east / 400.0, 2) - 0.5) +
+                        7.0 * (ValueNoise(seed_ + kSaltSandWave + 2, north / 50.0, east / 50.0) - 0.5);
+    double wander = kTwoPi / kSandWaveLength * warp;
+    // Forks: about a pair of opposite dislocations the phase winds by the angle the pair subtends,
+    // which jumps by a whole turn across the segment between them (harmless to a phase) and fades
+    // out smoothly well away from them, so that no seam shows where a pair's reach ends.
+    const auto cell = [](double x) { return static_cast<std::int64_t>(std::floor(x / kForkCell)); };
+    for (std::int64_t cn = cell(north - kForkReach); cn <= cell(north + kForkReach); ++cn) {
+        for (std::int64_t ce = cell(east - kForkReach); ce <= cell(east + kForkReach); ++ce) {
+            CRandom rng(Hash(seed_ + kSaltSandWave + 3, static_cast<std::uint64_t>(cn),
+                             static_cast<std::uint64_t>(ce)));
+            if (rng.Unit() >= 0.7) {
+                continue;
+            }
+            const double mn = (static_cast<double>(cn) + rng.Unit()) * kForkCell;
+            const double me = (static_cast<double>(ce) + rng.Unit()) * kForkCell;
+            const double dn = north - mn;
+            const double de = east - me;
+            const double r2 = dn * dn + de * de;
+            if (r2 >= kForkReach * kForkReach) {
+                continue;
+            }
+            // Roughly along the crests, so that a crest is added between the pair's two ends.
+            const double along = 1.15 + std::numbers::pi / 2 + rng.Uniform(-0.5, 0.5);
+            const double half = 0.5 * rng.Uniform(10.0, 30.0);
+            const double hn = half * std::cos(along);
+            const double he = half * std::sin(along);
+            const double a1 = std::atan2(de - he, dn - hn);
+            const double a2 = std::atan2(de + he, dn + hn);
+            const double sense = rng.Unit() < 0.5 ? -1.0 : 1.0;
+            wander += sense * std::remainder(a1 - a2, kTwoPi) *
+                      Smoothstep(kForkReach, 0.5 * kForkReach, std::sqrt(r2));
+        }
+    }
+    return wander;
+}
 
 CSeafloor::CSeafloor(std::uint64_t seed, Landmarks landmarks, SeabedStyle style)
     : seed_(seed), landmarks_(std::move(landmarks)), style_(style) {
@@ -121,15 +173,21 @@ SeabedKind CSeafloor::KindAt(double north, double east) const {
     const double g = FractalNoise(seed_ + kSaltGravel, north / 150.0, east / 150.0, 2);
     kind.gravel = Smoothstep(0.6, 0.68, g) * std::max(0.0, 1.0 - kind.rock - kind.mud);
     const double sand = std::max(0.0, 1.0 - kind.rock - kind.mud - kind.gravel);
-    // The current sets the ripples' direction: their crests run roughly along the survey lines,
-    // facing the side scans.
-    kind.rippleAngle = 1.3 + 0.6 * (ValueNoise(seed_ + kSaltRippleAngle, north / 380.0, east / 380.0) - 0.5);
+    // The ripples' wave vector points about kRippleAngle; their crests bend over hundreds of
+    // metres (a warp of the phase, not a turn of the direction: a direction that varies with the
+    // place would squeeze the crests ever closer the farther the place lies from the origin).
     const double strength = FractalNoise(seed_ + kSaltRippleStrength, north / 45.0, east / 45.0, 2);
     kind.rippleHeight = sand * std::max(0.0, 0.004 + 0.07 * (strength - 0.33));
-    kind.rippleWander = 9.0 * FractalNoise(seed_ + kSaltRipplePhase, north / 9.0, east / 9.0, 2);
+    kind.rippleWander =
+        9.0 * FractalNoise(seed_ + kSaltRipplePhase, north / 9.0, east / 9.0, 2) +
+        kTwoPi / kRippleLength * 60.0 * (ValueNoise(seed_ + kSaltRippleAngle, north / 380.0, east / 380.0) - 0.5);
     const double waves = FractalNoise(seed_ + kSaltSandWave, north / 300.0, east / 300.0, 2);
-    kind.sandWaveHeight = sand * 0.45 * Smoothstep(0.5, 0.62, waves);
-    kind.sandWaveWander = 7.0 * ValueNoise(seed_ + kSaltSandWave + 1, north / 45.0, east / 45.0);
+    // Sand waves: their crests rise and fall along their length and from one to the next.
+    kind.sandWaveHeight = sand * 0.45 * Smoothstep(0.5, 0.62, waves) *
+                          (0.35 + 0.9 * ValueNoise(seed_ + kSaltSandWave + 4, north / 28.0, east / 28.0));
+    if (kind.sandWaveHeight > 0) {
+        kind.sandWaveWander = SandWaveWander(north, east);
+    }
     kind.tone = (0.78 + 0.44 * FractalNoise(seed_ + kSaltFine + 1, north / 14.0, east / 14.0, 2)) *
                 (0.8 + 0.4 * FractalNoise(seed_ + kSaltFine + 2, north / 70.0, east / 70.0, 2));
     return kind;
@@ -155,12 +213,10 @@ SeabedPoint CSeafloor::Surface(double north, double east, const SeabedKind& kind
         // trains a little apart in direction. Their crests are coarser grains as well as higher.
         double ripple = 0;
         if (kind.rippleHeight > 0) {
-            const double a0 = kind.rippleAngle;
-            const double a1 = kind.rippleAngle + 0.35;
             const double wave0 =
-                kTwoPi * (north * std::cos(a0) + east * std::sin(a0)) / 1.15 + kind.rippleWander;
+                kTwoPi * (north * kRippleNorth[0] + east * kRippleEast[0]) / kRippleLength + kind.rippleWander;
             const double wave1 =
-                kTwoPi * (north * std::cos(a1) + east * std::sin(a1)) / 0.95 + 0.7 * kind.rippleWander;
+                kTwoPi * (north * kRippleNorth[1] + east * kRippleEast[1]) / 0.95 + 0.7 * kind.rippleWander;
             // Crests break off and fade within a few metres.
             const double breakup =
                 0.4 + 0.9 * ValueNoise(seed_ + kSaltRipplePhase + 7, north / 2.6, east / 2.6);
@@ -169,9 +225,8 @@ SeabedPoint CSeafloor::Surface(double north, double east, const SeabedKind& kind
         }
         if (kind.sandWaveHeight > 0) {
             // Sand waves: long, asymmetric crests, the steep face down-current.
-            const double a = kind.rippleAngle - 0.15;
-            const double phase =
-                kTwoPi * (north * std::cos(a) + east * std::sin(a)) / 14.0 + kind.sandWaveWander;
+            const double phase = kTwoPi * (north * kSandWaveNorth + east * kSandWaveEast) / kSandWaveLength +
+                                 kind.sandWaveWander;
             p.height += sand * kind.sandWaveHeight * (std::sin(phase) + 0.3 * std::sin(2 * phase));
         }
         value += sand * kReflectSand * (1.0 + 0.2 * ripple);

@@ -15,12 +15,14 @@ struct SeabedKind {
     double rock = 0;           // 0..1, weight of rock outcrop
     double mud = 0;            // 0..1, weight of soft mud
     double gravel = 0;         // 0..1, weight of gravel and shell; sand is what is left
-    double rippleAngle = 0;    // direction of the sand-ripple wave vector, radians from north
     double rippleHeight = 0;   // metres, crest above the mean
-    double rippleWander = 0;   // radians added to the ripples' phase: crests that wander and fork
+    double rippleWander = 0;   // radians added to the ripples' phase: crests that bend, wander and fork
     double sandWaveHeight = 0; // metres; sand waves tens of metres apart, where the current is strong
-    double sandWaveWander = 0; // radians added to their phase
-    double tone = 1;           // slow patchiness of the backscatter, about 0.8 to 1.2
+    // Radians added to the sand waves' phase: their crests bend, their spacing varies and now and
+    // then a crest forks or ends. Defined modulo a whole turn (it jumps by one where a crest forks),
+    // so interpolate it by the shorter way round.
+    double sandWaveWander = 0;
+    double tone = 1; // slow patchiness of the backscatter, about 0.8 to 1.2
 };
 
 // The fine surface at one point: what the sonar's footprint sees there.
@@ -146,6 +148,8 @@ public:
     static constexpr double kTrawlCellSize = 400.0;
 
 private:
+    double SandWaveWander(double north, double east) const;
+
     std::uint64_t seed_;
     Landmarks landmarks_;
     SeabedStyle style_;

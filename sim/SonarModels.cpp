@@ -132,11 +132,12 @@ SeabedKind Blend(const SeabedKind& a, const SeabedKind& b, double t) {
     k.rock = mix(a.rock, b.rock);
     k.mud = mix(a.mud, b.mud);
     k.gravel = mix(a.gravel, b.gravel);
-    k.rippleAngle = mix(a.rippleAngle, b.rippleAngle);
     k.rippleHeight = mix(a.rippleHeight, b.rippleHeight);
     k.rippleWander = mix(a.rippleWander, b.rippleWander);
     k.sandWaveHeight = mix(a.sandWaveHeight, b.sandWaveHeight);
-    k.sandWaveWander = mix(a.sandWaveWander, b.sandWaveWander);
+    // A turn either way is the same phase: the shorter way round, across a fork's jump too.
+    k.sandWaveWander =
+        a.sandWaveWander + std::remainder(b.sandWaveWander - a.sandWaveWander, 2 * std::numbers::pi) * t;
     k.tone = mix(a.tone, b.tone);
     return k;
 }
