@@ -9,7 +9,8 @@
 // seconds per GB, seeking in it (a seek and the ping read there, 200 places at random, the
 // mean and the worst), and the link's verified decode of a side-scan record (both CRCs)
 // against a memcpy of it: one record over and over (in the caches) and 256 MB of records in
-// turn (from memory, as records arrive). A larger XTF or .szorv file (2 GB, say) can be given
+// turn (from memory, as records arrive), and the record's two CRCs alone by ruskel::Crc32 and by
+// libdeflate's crc32 (the check's former CRC-32). A larger XTF or .szorv file (2 GB, say) can be given
 // second: the index and the seeks are then measured on it, by pings or by records.
 //
 //     build/dev/bench/bench_playback_read [folder [large.xtf|large.szorv]]
@@ -17,6 +18,7 @@
 #include "playback/PlaybackEngine.h"
 #include "playback/PlaybackIndex.h"
 #include "playback/XtfReader.h"
+#include "ruskel/Crc32.h"
 #include "ruskel/ZorvEncode.h"
 #include "ruskel/ZorvFile.h"
 #include "ruskel/ZorvFileWriter.h"
@@ -32,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <libdeflate.h>
 #include <random>
 #include <string>
 #include <thread>
@@ -248,6 +251,18 @@ int main(int argc, char** argv) {
             checksum += copy[static_cast<std::size_t>(i) % copy.size()];
         }
     });
+    // The two CRCs of the check (header, then payload) alone, by each implementation.
+    const std::size_t payloadAt = ruskel::kHeaderSize;
+    const double crcNow = Best([&] {
+        for (int i = 0; i < kRepeats; ++i)
+            checksum += ruskel::Crc32(record.data(), ruskel::kHeaderCrcOffset) +
+                        ruskel::Crc32(record.data() + payloadAt, record.size() - payloadAt);
+    });
+    const double crcBefore = Best([&] {
+        for (int i = 0; i < kRepeats; ++i)
+            checksum += libdeflate_crc32(0, record.data(), ruskel::kHeaderCrcOffset) +
+                        libdeflate_crc32(0, record.data() + payloadAt, record.size() - payloadAt);
+    });
     const double recordMb = kRepeats * record.size() / 1e6;
     // The same with records not in the caches, as they arrive: 256 MB of them in turn.
     const std::size_t ringRecords = (256u << 20) / record.size();
@@ -279,6 +294,12 @@ int main(int argc, char** argv) {
     std::printf("%-44s %8.0f MB/s   memcpy %8.0f MB/s   %5.2f x memcpy's time   (%zu-byte record)\n",
                 "Link decode, both CRCs, one cached record", recordMb / decode, recordMb / memcopy,
                 decode / memcopy, record.size());
+    std::printf("%-44s %8.0f MB/s   memcpy %8.0f MB/s   %5.2f x memcpy's time\n",
+                "Both CRCs of the cached record, ruskel", recordMb / crcNow, recordMb / memcopy,
+                crcNow / memcopy);
+    std::printf("%-44s %8.0f MB/s   memcpy %8.0f MB/s   %5.2f x memcpy's time\n",
+                "Both CRCs of the cached record, libdeflate", recordMb / crcBefore, recordMb / memcopy,
+                crcBefore / memcopy);
     std::printf("(checksum %u)\n", checksum);
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "ruskel/Crc32.h"
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,26 @@ TEST(Crc32, ContinuesAcrossAnySplit) {
         const std::uint32_t first = ruskel::Crc32(bytes.data(), split);
         EXPECT_EQ(ruskel::Crc32(bytes.data() + split, bytes.size() - split, first), whole) << split;
     }
+}
+
+// Against libdeflate's CRC-32 (a separate implementation): every length up to 300 (the folding
+// kernels' block sizes, their tails and the short-buffer path) at every start within a 64-byte
+// line, from several previous values, and long buffers with ragged ends.
+TEST(Crc32, AgreesWithLibdeflateAtEveryLengthAndAlignment) {
+    std::mt19937 random(17);
+    std::vector<std::uint8_t> bytes((1u << 20) + 200);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(random());
+    for (const std::uint32_t previous : {0x00000000u, 0xFFFFFFFFu, 0x1234ABCDu})
+        for (std::size_t start = 0; start < 64; ++start)
+            for (std::size_t length = 0; length <= 300; ++length)
+                ASSERT_EQ(ruskel::Crc32(bytes.data() + start, length, previous),
+                          libdeflate_crc32(previous, bytes.data() + start, length))
+                    << "start " << start << ", " << length << " bytes, from " << previous;
+    for (const std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{37}})
+        for (const std::size_t length : {std::size_t{33'136}, std::size_t{65'536 + 7}, std::size_t{1u << 20}})
+            EXPECT_EQ(ruskel::Crc32(bytes.data() + start, length), libdeflate_crc32(0, bytes.data() + start, length))
+                << "start " << start << ", " << length << " bytes";
 }
 
 } // namespace
