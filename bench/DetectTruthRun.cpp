@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
             }
         }
         all.pings += f.pings;
+        all.beneath += f.beneath;
+        all.beneathFound += f.beneathFound;
     }
     if (seeds.size() > 1) {
         std::printf("all seeds\n\n%s", detect::FormatTruth(all).c_str());

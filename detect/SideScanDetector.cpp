@@ -35,7 +35,7 @@ constexpr double kRoughFloor = 0.5;
 constexpr double kMinSpread = 0.12;     // floor of the local spread, on the normalised scale
 constexpr std::uint64_t kMaxGap = 6;    // pings without a hit that end an object
 constexpr double kRangeTolerance = 2.0; // m of slant between the hits of one object
-constexpr int kMinPings = 3;
+constexpr int kMinPings = 2;
 constexpr double kLongFeature = 15.0; // m along the track: a crest or a scar, unless tall
 constexpr double kTallFeature = 1.0;  // m
 constexpr double kJoinDistance = 6.0; // m between the parts of one object
@@ -203,9 +203,15 @@ void CSideScanDetector::FindHits(SideState& s, double altitude) {
         s.sum2[c + 1] = s.sum2[c] + v * v;
     }
     const auto window = static_cast<std::size_t>(kLocalWindow / cellMetres_);
+    // The seabed's level and spread nearer in than a cell: a shadow is darker than the ground in
+    // front of the object, and a long one would pull a window about its own start down.
     const auto local = [&](std::size_t c, double& mean, double& spread) {
-        const std::size_t a = c > window ? c - window : 0;
-        const std::size_t b = std::min(count, c + window + 1);
+        std::size_t a = c > 2 * window ? c - 2 * window : 0;
+        std::size_t b = std::max(a + window, c);
+        if (b > count) {
+            b = count;
+            a = b > window ? b - window : 0;
+        }
         const double m = static_cast<double>(b - a);
         mean = std::max((s.sum[b] - s.sum[a]) / m, 0.05);
         spread = std::sqrt(std::max(0.0, (s.sum2[b] - s.sum2[a]) / m - mean * mean));

@@ -21,6 +21,9 @@ using namespace vesksim;
 constexpr double kDeg = 180.0 / std::numbers::pi;
 constexpr double kEpoch = 1'709'294'400; // 2024-03-01 12:00 UTC, the first ping's time
 constexpr double kMinHeight = 0.5;
+// A side scan's beams point out and down; the seabed within this angle of the vertical below the
+// vehicle lies in its nadir gap, before the first return has built up.
+constexpr double kNadirCone = 30.0 / kDeg;
 constexpr const char* kKinds[] = {"sand", "ripples", "gravel", "rock", "mud", "trawl scars"};
 constexpr int kKindCount = 6;
 
@@ -144,7 +147,8 @@ TruthFigures RunTruth(const TruthRunOptions& o) {
         TruthTarget truth;
         double north = 0, east = 0;
         int kind = 0;
-        int side = -1; // passed on this side within 10 to 90 % of the range, if it counts
+        int side = -1;        // passed on this side within 10 to 90 % of the range, if it counts
+        bool beneath = false; // within the cone below the vehicle no side scan images
         bool found = false;
         double slant = 0, altitude = 0;
     };
@@ -176,6 +180,7 @@ TruthFigures RunTruth(const TruthRunOptions& o) {
             x.side = across > 0 ? 1 : 0;
             x.slant = slant;
             x.altitude = p.altitude;
+            x.beneath = std::abs(across) < std::tan(kNadirCone) * p.altitude;
         }
         targets.push_back(x);
     }
@@ -232,6 +237,11 @@ TruthFigures RunTruth(const TruthRunOptions& o) {
         if (x.side < 0) {
             continue;
         }
+        if (x.beneath) {
+            ++f.beneath;
+            f.beneathFound += x.found;
+            continue;
+        }
         SeabedFigures& at = f.seabeds[static_cast<std::size_t>(x.kind)];
         ++at.targets;
         ++f.total.targets;
@@ -276,13 +286,19 @@ std::string FormatTruth(const TruthFigures& f) {
         row(s);
     }
     row(f.total);
-    char tail[128];
+    char tail[256];
     if (f.medianError >= 0) {
-        std::snprintf(tail, sizeof tail, "\n%d pings; median position error %.2f m\n", f.pings,
-                      f.medianError);
+        std::snprintf(tail, sizeof tail, "\n%d pings; median position error %.2f m", f.pings, f.medianError);
     } else {
-        std::snprintf(tail, sizeof tail, "\n%d pings\n", f.pings);
+        std::snprintf(tail, sizeof tail, "\n%d pings", f.pings);
     }
+    out += tail;
+    const int all = f.total.targets + f.beneath;
+    std::snprintf(tail, sizeof tail,
+                  "; %d more beneath the vehicle (within 30 degrees of the vertical), %d of them found: "
+                  "with them counted, recall %d of %d (%d %%)\n",
+                  f.beneath, f.beneathFound, f.total.found + f.beneathFound, all,
+                  all > 0 ? 100 * (f.total.found + f.beneathFound) / all : 0);
     return out + tail;
 }
 

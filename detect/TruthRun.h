@@ -5,7 +5,9 @@
 // kept per kind of seabed.
 //
 // A target counts when it stands at least 0.5 m high and the vehicle passes it abeam at a slant
-// range within 10 % to 90 % of the range. A proposal is true when it lies within max(2 m, 2 % of
+// range within 10 % to 90 % of the range, outside the nadir gap (more than 30 degrees from the
+// vertical below the vehicle, where the side scan images no seabed at all; these are counted
+// apart). A proposal is true when it lies within max(2 m, 2 % of
 // its slant range) of a target: of its middle for a boulder or debris, of the circle of half its
 // length about the middle for a wreck (the truth gives no keel direction); a proposal near no
 // target at all is a false one. Both are counted against the seabed at their place, and false
@@ -58,6 +60,8 @@ struct TruthFigures {
     int pings = 0;
     int countedBySide[2] = {0, 0}; // targets that count, port and starboard
     double medianError = 0;        // m; below 0 when not known (figures added up)
+    int beneath = 0;               // targets within 10 to 90 % of the range but in the nadir gap
+    int beneathFound = 0;
 };
 
 TruthFigures RunTruth(const TruthRunOptions& options);
