@@ -13,9 +13,12 @@
 
 namespace {
 
-// The read window: large enough for the biggest channel a line can take (250,000 samples of up
+// The read buffer: large enough for the biggest channel a line can take (250,000 samples of up
 // to 4 bytes) plus its header, so one view never needs two reads.
 constexpr std::size_t kBufferSize = 2 * 1024 * 1024;
+// What a refill reads unless a view needs more: small enough that the window is still in the
+// core's own cache when its samples are mapped, large enough that the reads cost little.
+constexpr std::size_t kWindow = 256 * 1024;
 constexpr std::size_t kMaxSampleWidth = 4;
 
 std::uint16_t Get16(const std::uint8_t* p) {
@@ -170,14 +173,8 @@ void CXtfReader::FindScale() {
         reference = std::max<std::uint32_t>(reference, 1);
     }
     scaleReference_ = reference;
-    // The table covers 4 x the reference and more: everything above it is 255 anyway. Made when
-    // the first wide ping is drawn, so 8-bit files never pay for it.
-    // Up to a reference of 65,535 the table takes every 16-bit value as it is (anything above
-    // is 255 anyway); a higher one (32-bit samples) indexes it by the top bits.
-    scaleShift_ = reference <= 65'535
-                      ? 0
-                      : static_cast<unsigned>(std::max(0, static_cast<int>(std::bit_width(reference)) - 14));
-    scale_.clear();
+    // The scale's table is made when the first wide ping is drawn, so 8-bit files never pay for it.
+    scale_.SetReference(reference);
     // Playing starts at the first packet, with nothing counted yet.
     position_ = kFileHeaderSize;
     resyncs_ = 0;
@@ -227,25 +224,38 @@ const std::uint8_t* CXtfReader::View(std::uint64_t offset, std::size_t count) {
     if (buffer_ == nullptr)
         buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
     // Refill from offset: reading goes forward, so the window starts where it is needed.
-    std::size_t fill = 0;
     const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kBufferSize, fileSize_ - offset));
-    while (fill < want) {
-        const ssize_t got =
-            ::pread(fd_, buffer_.get() + fill, want - fill, static_cast<off_t>(offset + fill));
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::max(kWindow, count), fileSize_ - offset));
+    const std::size_t fill = ReadAt(offset, buffer_.get(), want);
+    bufferOffset_ = offset;
+    bufferFill_ = fill;
+    return fill >= count ? buffer_.get() : nullptr;
+}
+
+std::size_t CXtfReader::ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count) {
+    std::size_t fill = 0;
+    while (fill < count) {
+        const ssize_t got = ::pread(fd_, to + fill, count - fill, static_cast<off_t>(offset + fill));
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
         fill += static_cast<std::size_t>(got);
     }
-    bufferOffset_ = offset;
-    bufferFill_ = fill;
-    return fill >= count ? buffer_.get() : nullptr;
+    return fill;
 }
 
 bool CXtfReader::PlausibleHeader(std::uint64_t offset) {
-    const std::uint8_t* h = View(offset, kPacketHeaderSize);
+    std::uint8_t copy[kPacketHeaderSize];
+    const std::uint8_t* h = nullptr;
+    if (offset <= fileSize_ && kPacketHeaderSize <= fileSize_ - offset) {
+        if (fromMemory_)
+            h = memory_ + offset;
+        else if (offset >= bufferOffset_ && offset + kPacketHeaderSize <= bufferOffset_ + bufferFill_)
+            h = buffer_.get() + (offset - bufferOffset_);
+        else if (fd_ >= 0 && ReadAt(offset, copy, kPacketHeaderSize) == kPacketHeaderSize)
+            h = copy;
+    }
     if (h == nullptr || Get16(h) != kMagic)
         return false;
     const std::uint32_t bytes = Get32(h + 10);
@@ -269,9 +279,6 @@ bool CXtfReader::Resync(std::uint64_t packetStart) {
                 position_ = at + i;
                 return true;
             }
-            window = View(at, span); // the check may have moved the window
-            if (window == nullptr)
-                break;
         }
         at += span > 1 ? span - 1 : 1;
     }
@@ -307,26 +314,7 @@ void CXtfReader::PlaceSide(int side, const std::uint8_t* samples, std::uint32_t 
         std::memcpy(out, samples, n);
         return;
     }
-    if (scale_.empty()) {
-        scale_.resize(65'536);
-        for (std::uint32_t i = 0; i < scale_.size(); ++i) {
-            const double v = static_cast<double>(static_cast<std::uint64_t>(i) << scaleShift_);
-            scale_[i] = static_cast<std::uint8_t>(
-                std::min(255.0, std::floor(255.0 * std::sqrt(v / scaleReference_))));
-        }
-    }
-    const std::uint8_t* table = scale_.data();
-    if (w == 2 && scaleShift_ == 0) {
-        static_assert(std::endian::native == std::endian::little); // samples are little-endian
-        for (std::uint32_t i = 0; i < n; ++i) {
-            std::uint16_t v;
-            std::memcpy(&v, samples + 2 * i, sizeof v);
-            out[i] = table[v];
-        }
-        return;
-    }
-    for (std::uint32_t i = 0; i < n; ++i)
-        out[i] = table[std::min<std::uint32_t>(Value(samples + i * w, w) >> scaleShift_, 65'535)];
+    scale_.Map(samples, n, w, out);
 }
 
 CXtfReader::Layout CXtfReader::Walk(std::uint64_t start, std::uint64_t next, std::uint16_t width) {
@@ -381,6 +369,8 @@ CXtfReader::Step CXtfReader::NextPacket() {
         position_ = next;
         return Step::Other;
     }
+    // The whole packet into the window at once: its views then never refill back and forth.
+    View(start, static_cast<std::size_t>(std::min<std::uint64_t>(bytes, kBufferSize)));
     const std::uint8_t* ping = View(start, kPingHeaderSize);
     if (ping == nullptr)
         return Resync(start) ? Step::Damage : Step::End;
@@ -466,7 +456,9 @@ const std::uint8_t* CXtfReader::ReadNextPing() {
     if (2 * width > kLineCapacity || layout.width > kMaxSampleWidth)
         return nullptr; // does not fit the line: skipped
     const auto side = static_cast<std::uint32_t>(width);
-    std::memset(line_.get(), 0, 2 * width);
+    // Only what the channels leave unfilled is cleared: beyond port's far end and starboard's.
+    std::memset(line_.get(), 0, side - layout.counts[0]);
+    std::memset(line_.get() + side + layout.counts[1], 0, side - layout.counts[1]);
     for (int c = 0; c < 2; ++c) {
         if (layout.counts[c] == 0)
             continue;

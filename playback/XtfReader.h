@@ -28,6 +28,7 @@
 //   the 99.5th percentile of the samples of the file's first 300 pings (found on Open, fixed for
 //   the file so nothing jumps while playing): the seabed sits mid-grey and targets stand out
 //   whether a survey spreads over the 16-bit range or stays far below it.
+//   CXtfSampleScale maps the samples (by vectors where the processor has them, to the same bytes).
 // - Damage: a packet whose magic is not 0xFACE, whose byte count is smaller than its header or
 //   reaches past the end of the file, or whose channel samples reach past the packet, is not
 //   trusted. The reader searches forward from the byte after that packet's start for the next
@@ -39,6 +40,8 @@
 // - End of the file: the end notice is called, again on every further call, until Reopen.
 // - Seeking: Seek(offset) goes on at a packet start found earlier (Index() walks the file without
 //   making lines and gives every ping's start, time and number).
+
+#include "playback/XtfSampleScale.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -155,6 +158,10 @@ private:
     void FindScale();
     // count bytes at offset, or nullptr when the file has fewer. Valid until the next call.
     const std::uint8_t* View(std::uint64_t offset, std::size_t count);
+    // pread to the end of count bytes or the file: the bytes read.
+    std::size_t ReadAt(std::uint64_t offset, std::uint8_t* to, std::size_t count);
+    // A packet header at offset, read without moving the window (the packet before it is still
+    // being read from there).
     bool PlausibleHeader(std::uint64_t offset);
     // Steps over damage at packetStart: true when a packet follows.
     bool Resync(std::uint64_t packetStart);
@@ -191,6 +198,5 @@ private:
     std::uint16_t pingWidth_ = 1;
     std::uint64_t widthMismatches_ = 0;
     std::uint32_t scaleReference_ = 0;
-    unsigned scaleShift_ = 0;
-    std::vector<std::uint8_t> scale_; // 65,536 entries for v >> scaleShift_
+    CXtfSampleScale scale_;
 };

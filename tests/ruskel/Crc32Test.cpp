@@ -56,7 +56,8 @@ TEST(Crc32, AgreesWithLibdeflateAtEveryLengthAndAlignment) {
                     << "start " << start << ", " << length << " bytes, from " << previous;
     for (const std::size_t start : {std::size_t{0}, std::size_t{1}, std::size_t{37}})
         for (const std::size_t length : {std::size_t{33'136}, std::size_t{65'536 + 7}, std::size_t{1u << 20}})
-            EXPECT_EQ(ruskel::Crc32(bytes.data() + start, length), libdeflate_crc32(0, bytes.data() + start, length))
+            EXPECT_EQ(ruskel::Crc32(bytes.data() + start, length),
+                      libdeflate_crc32(0, bytes.data() + start, length))
                 << "start " << start << ", " << length << " bytes";
 }
 
