@@ -1,7 +1,9 @@
 // Reading recorded files to the end against `cat` of the same file, in the same run, both from
 // the page cache: a 200 MB XTF file of 16-bit pings (2 x 8,192 samples) through
 // CXtfReader::ReadNextPing, and a 200 MB .szorv file of side-scan records (2 x 8,192 samples)
-// through CZorvFile::Read with both CRCs verified, as playback reads it. The files are generated
+// through CZorvFile::Read with both CRCs verified, as playback reads it. The XTF file is read
+// twice: with the samples mapped by vectors where the processor has them, and by the scale's
+// table alone (the former way). The files are generated
 // in /tmp (or the folder given) once and kept for later runs. Each reading is timed five times;
 // the best of each is reported, with the reader's share of cat's throughput.
 //
@@ -141,8 +143,9 @@ int main(int argc, char** argv) {
     std::uint64_t lines = 0;
     unsigned checksum = 0;
     const double xtfCat = Cat(xtfPath); // also brings the file into the page cache
-    const double xtf = Best([&] {
+    const auto readXtf = [&](CXtfSampleScale::Kernel kernel) {
         CXtfReader reader;
+        reader.LimitScale(kernel);
         bool ended = false;
         if (!reader.Open(xtfPath, [&] { ended = true; }))
             std::exit(1);
@@ -152,8 +155,11 @@ int main(int argc, char** argv) {
                 checksum += line[reader.LineLength() / 2];
                 ++lines;
             }
-    });
+    };
+    const double xtf = Best([&] { readXtf(CXtfSampleScale::Kernel::Avx512); });
+    const double xtfTable = Best([&] { readXtf(CXtfSampleScale::Kernel::Table); });
     Report("XTF, 16-bit 2 x 8,192, ReadNextPing", xtfPath, xtf, xtfCat, lines);
+    Report("XTF, the same by the scale's table alone", xtfPath, xtfTable, xtfCat, lines);
 
     std::uint64_t records = 0;
     std::vector<std::uint8_t> buffer(2'097'152);

@@ -146,6 +146,12 @@ void CXtfReader::FindScale() {
             const std::uint8_t* samples = View(layout_.sampleAt[c], n * w);
             if (samples == nullptr)
                 break;
+            if (w == 2) { // the common case, counted without the width's switch
+                for (std::size_t i = 0; i < n; ++i)
+                    ++counts[Get16(samples + 2 * i)];
+                total += n;
+                continue;
+            }
             for (std::size_t i = 0; i < n; ++i) {
                 const std::uint32_t v = Value(samples + i * w, w);
                 if (v <= 65'535)

@@ -123,6 +123,8 @@ public:
     float LastSlantRange() const { return lastRange_; }
     // The level P that the square-root scale maps to 255 (see above); 0 for an 8-bit file.
     std::uint32_t ScaleReference() const { return scaleReference_; }
+    // Limits how wide samples are mapped (CXtfSampleScale::Limit); the bytes are the same.
+    void LimitScale(CXtfSampleScale::Kernel kernel) { scale_.Limit(kernel); }
     // Pings read at a width other than the file header's, since Open.
     std::uint64_t WidthMismatches() const { return widthMismatches_; }
     // The width the last ping was read at.

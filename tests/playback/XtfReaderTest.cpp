@@ -133,6 +133,51 @@ TEST_F(XtfReaderTest, WideSamplesAreScaledByASquareRootAgainstTheFilesOwnLevel) 
     }
 }
 
+// Sides long enough for the vector kernels and their tails (1,001 samples), at a level whose
+// roots land on whole numbers (P = 255^2, with every square k^2 among the samples): the line is
+// the rule's byte at every position, whether the samples go by vectors or by the table alone.
+TEST_F(XtfReaderTest, LongWideSidesMapToTheRulesBytesByVectorsAsByTheTable) {
+    constexpr std::uint32_t kSamples = 1001;
+    constexpr std::uint32_t kLevel = 65'025;
+    for (const std::uint16_t width : {2, 4}) {
+        SCOPED_TRACE(width);
+        CXtfWriter xtf;
+        xtf.WriteFileHeader({.bytesPerSample = width, .samplesPerChannel = kSamples});
+        for (int i = 0; i < 300; ++i)
+            xtf.WritePing({}, Samples(kSamples, kLevel), Samples(kSamples, kLevel));
+        Samples port(kSamples), starboard(kSamples);
+        for (std::uint32_t k = 0; k < kSamples; ++k) {
+            port[k] = static_cast<std::uint16_t>((k % 256) * (k % 256));
+            starboard[k] = static_cast<std::uint16_t>(k * 40'503u);
+        }
+        xtf.WritePing({}, port, starboard);
+        const auto rule = [](std::uint32_t v) {
+            return static_cast<std::uint8_t>(
+                std::min(255.0, std::floor(255.0 * std::sqrt(v / double(kLevel)))));
+        };
+        // The writer stores port far range first: the line shows it in that order.
+        std::vector<std::uint8_t> expected;
+        for (auto v = port.rbegin(); v != port.rend(); ++v)
+            expected.push_back(rule(*v));
+        for (const std::uint16_t v : starboard)
+            expected.push_back(rule(v));
+        const std::vector<std::uint8_t> bytes = xtf.Bytes();
+        for (const auto kernel : {CXtfSampleScale::Kernel::Avx512, CXtfSampleScale::Kernel::Table}) {
+            CXtfReader reader;
+            reader.LimitScale(kernel);
+            ASSERT_TRUE(reader.OpenMemory(bytes.data(), bytes.size()));
+            EXPECT_EQ(reader.ScaleReference(), kLevel);
+            const std::uint8_t* line = nullptr;
+            for (int i = 0; i <= 300; ++i)
+                line = reader.ReadNextPing();
+            ASSERT_NE(line, nullptr);
+            ASSERT_EQ(reader.LineLength(), 2 * kSamples);
+            EXPECT_EQ(std::vector<std::uint8_t>(line, line + 2 * kSamples), expected)
+                << (kernel == CXtfSampleScale::Kernel::Table ? "table" : "vectors");
+        }
+    }
+}
+
 struct WidthCase {
     const char* name;
     std::uint32_t headerSamples;
@@ -514,8 +559,8 @@ TEST_F(XtfReaderTest, SixteenBitSurveysOfDifferentLevelsPlayBright) {
     }
 }
 
-// A file larger than the read window (2 MB) reads as its image in memory does: the window moves
-// on in the middle of pings and samples.
+// A file many times larger than the read window (256 KB a refill) reads as its image in memory
+// does: the window moves on in the middle of pings and samples.
 TEST_F(XtfReaderTest, AFileLargerThanTheReadWindowReadsAsFromMemory) {
     CXtfWriter xtf;
     xtf.WriteFileHeader({.bytesPerSample = 2, .samplesPerChannel = 3000});
