@@ -6,8 +6,10 @@
 //
 // The side-scan window itself with 0 and 200 contacts on screen: a line of 2 x 16,000 samples a
 // iteration and a paint of the window every second line (as often as it redraws its picture),
-// the marks found and drawn at every paint. Target: the marks add at most 10 % to the window's
-// cost. (A fixed number of iterations, so that callgrind's instruction counts of the two compare.)
+// the marks found and drawn at every paint, new contacts coming in at the top as old ones leave
+// at the foot (marks_shown: those on screen, counted every tenth line). Target: the marks add at
+// most 10 % to the window's cost. A fixed number of iterations, so that callgrind's instruction
+// counts of the two compare: valgrind --tool=callgrind --toggle-collect='*OneTimedLine*'.
 
 #include "QtBenchmarks.h"
 #include "contacts/ContactMarks.h"
@@ -115,6 +117,15 @@ struct PaintCounter : IWaterfallOverlay {
     bool OnGesture(const WaterfallGesture&, IWaterfallView&) override { return false; }
 };
 
+// The window's part of one line: the line, and every second line a paint as the screen shows it.
+// Not inlined, so that callgrind can count exactly this (--toggle-collect=*OneTimedLine*).
+[[gnu::noinline]] void OneTimedLine(CWaterfallDlg& window, const std::vector<std::uint8_t>& line,
+                                    const geo::LineFacts& facts, bool paint, QImage& screen) {
+    window.Update(line.data(), std::uint32_t(line.size()), facts);
+    if (paint)
+        window.render(&screen);
+}
+
 void BM_WindowLineAndPaintWithContacts(benchmark::State& state) {
     QTemporaryDir dir;
     CConfigFile settings(dir.path().toStdString() + "/");
@@ -126,18 +137,16 @@ void BM_WindowLineAndPaintWithContacts(benchmark::State& state) {
     window.show();
     const auto lines = MakeLines(2 * kSideScan.samples);
     double time = 1714558500.0;
-    const auto feed = [&](std::size_t i) {
-        geo::LineFacts facts;
-        facts.time = time;
-        facts.range = 150;
-        facts.samplesPerSide = kSideScan.samples;
-        facts.nav = geo::NavFix{time, 59.9, 10.7 + (time - 1714558500.0) * 1e-5, 90, 20, 40};
-        time += 0.05;
-        const auto& line = lines[i % lines.size()];
-        window.Update(line.data(), std::uint32_t(line.size()), facts);
+    std::size_t i = 0;
+    const auto facts = [&] {
+        geo::LineFacts f;
+        f.time = time;
+        f.range = 150;
+        f.samplesPerSide = kSideScan.samples;
+        f.nav = geo::NavFix{time, 59.9, 10.7 + (time - 1714558500.0) * 1e-5, 90, 20, 40};
+        time += 1.0 / 30;
+        return f;
     };
-    for (std::size_t i = 0; i < 700; ++i)
-        feed(i);
     CContactList list;
     CContactStore store(list, dir.path().toStdString() + "/contacts/");
     store.SetFlushScheduler([](std::function<void()>) {});
@@ -145,16 +154,22 @@ void BM_WindowLineAndPaintWithContacts(benchmark::State& state) {
     window.AddOverlay(&marks);
     PaintCounter counter;
     window.AddOverlay(&counter);
-    // Contacts spread over the upper part of the picture, marked anew every 100 lines (outside
-    // the timing) so that 200 are always on screen while the lines scroll them down.
+    // Contacts marked as the operator marks them, on the newest line as it comes in, one every
+    // rows / wanted lines across the picture: once the first have scrolled to the foot, the
+    // wanted number is on screen at every paint, the oldest leaving as new ones come, and the
+    // list grows with the ones gone by. Marked outside the timing, as a double-click marks them,
+    // less the chips (PNG files are no part of a paint); their marks' first drawing is timed.
     const QRect picture = window.PictureRect();
-    const auto markAll = [&] {
-        list.Reset({});
-        // As a double-click marks them, less the chips (PNG files are no part of a paint).
-        for (int n = 0; n < state.range(0); ++n) {
+    const int rows = picture.height();
+    const auto wanted = std::size_t(state.range(0));
+    std::size_t marked = 0;
+    std::uint32_t seed = 7;
+    const auto markDue = [&] {
+        for (; wanted > 0 && marked < (i + 1) * wanted / std::size_t(rows); ++marked) {
+            seed = seed * 1664525u + 1013904223u;
             const auto pick =
-                window.PickAt(QPointF(picture.left() + 20 + (n * 37) % (picture.width() - 40),
-                                      picture.top() + 5 + (n % 100) * (picture.height() / 2) / 100.0));
+                window.PickAt(QPointF(picture.left() + 10 + (seed >> 8) % std::uint32_t(picture.width() - 20),
+                                      picture.top() + 0.5));
             if (!pick)
                 continue;
             Contact c;
@@ -166,29 +181,32 @@ void BM_WindowLineAndPaintWithContacts(benchmark::State& state) {
             list.Add(c);
         }
     };
-    markAll();
-    std::size_t i = 700;
-    std::int64_t shown = 0, counted = 0;
     // The window painted as the screen would show it, into a frame made once.
     QImage screen(window.size(), QImage::Format_RGB32);
+    // The picture filled and the first contacts down to its foot.
+    for (; i < std::size_t(rows) + 100; ++i) {
+        window.Update(lines[i % lines.size()].data(), 2 * kSideScan.samples, facts());
+        markDue();
+    }
+    window.render(&screen);
+    std::int64_t shown = 0, looked = 0;
     for (auto _ : state) {
-        feed(i++);
         // Painted as often as the side-scan window redraws its picture: every second line.
-        if (i % 2 == 0)
-            window.render(&screen);
-        if (i % 100 == 0) {
-            state.PauseTiming();
+        OneTimedLine(window, lines[i % lines.size()], facts(), i % 2 == 0, screen);
+        ++i;
+        state.PauseTiming();
+        markDue();
+        if (i % 10 == 0) {
             for (const Contact& c : list.Entries())
                 shown += marks.MarkPoint(c, window).has_value();
-            counted += list.Count();
-            markAll();
-            state.ResumeTiming();
+            ++looked;
         }
+        state.ResumeTiming();
     }
     window.RemoveOverlay(&counter);
     window.RemoveOverlay(&marks);
     state.counters["paints_per_line"] = double(counter.paints) / double(state.iterations());
-    state.counters["marks_shown"] = counted > 0 ? double(shown) / double(counted) : 0;
+    state.counters["marks_shown"] = looked > 0 ? double(shown) / double(looked) : 0;
     state.counters["contacts"] = double(list.Count());
 }
 BENCHMARK(BM_WindowLineAndPaintWithContacts)
@@ -222,6 +240,7 @@ public:
         if (without != cpuNs_.end() && with != cpuNs_.end() && without->second > 0)
             std::printf("side-scan window with 200 contacts / without = %.3f (target <= 1.10)\n",
                         with->second / without->second);
+
         for (const char* which : {"side_scan", "profiler"}) {
             const auto line = cpuNs_.find(std::string("BM_AddLine/") + which);
             const auto base = cpuNs_.find(std::string("BM_ScrollMemmove/") + which);

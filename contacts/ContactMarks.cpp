@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -29,6 +30,17 @@ QString MetresText(double metres) {
 CContactMarks::CContactMarks(CContactList& list, CContactStore& store, std::function<std::string()> recording)
     : list_(list), store_(store), recording_(std::move(recording)) {
     list_.AddListener([this](CContactList::Change change, int index) {
+        ++changes_;
+        if (change != CContactList::Change::Added)
+            ++rewrites_;
+        if (change == CContactList::Change::Added && !byTimeStale_) {
+            // Mostly the newest of all, so it goes at the end.
+            if (const double time = list_.At(index).time; !std::isnan(time))
+                byTime_.insert(std::upper_bound(byTime_.begin(), byTime_.end(), std::make_pair(time, index)),
+                               {time, index});
+        } else if (change != CContactList::Change::Changed) {
+            byTimeStale_ = true;
+        }
         if (change == CContactList::Change::Reset) {
             windows_.clear();
             labels_.clear();
@@ -119,6 +131,12 @@ std::optional<QPointF> CContactMarks::MarkPoint(const Contact& entry, const IWat
 
 std::optional<QPointF> CContactMarks::MarkPointIn(const Contact& entry, const IWaterfallView& view,
                                                   const Visible& visible) {
+    const auto at = MarkSampleIn(entry, view, visible);
+    return at ? view.PointOf(at->serial, at->index) : std::nullopt;
+}
+
+std::optional<CContactMarks::Placed>
+CContactMarks::MarkSampleIn(const Contact& entry, const IWaterfallView& view, const Visible& visible) {
     const ContactSource source = SourceOf(view.SonarChannel());
     if (source == ContactSource::None || std::isnan(entry.time))
         return std::nullopt;
@@ -133,7 +151,7 @@ std::optional<QPointF> CContactMarks::MarkPointIn(const Contact& entry, const IW
     const std::uint32_t index = event ? line->lineLength / 2 : entry.sample;
     if (index >= line->lineLength)
         return std::nullopt;
-    return view.PointOf(line->serial, index + 0.5);
+    return Placed{line->serial, index + 0.5, nullptr};
 }
 
 QString CContactMarks::LabelOf(const Contact& entry) {
@@ -147,48 +165,179 @@ QString CContactMarks::LabelOf(const Contact& entry) {
     return text;
 }
 
-const QImage& CContactMarks::Label(const Contact& entry, bool event) {
+CContactMarks::CachedLabel& CContactMarks::Label(const Contact& entry, bool event) {
     // Drawing is the dear part of a mark: each is drawn once into a small picture, its circle
     // (centred kSpriteCentre from its left, halfway down) and its label, and kept until what it
-    // shows changes, so a paint blends one picture a mark.
+    // shows changes, so a render of the waterfall copies the runs of pixels it drew.
     CachedLabel& cached = labels_[entry.number];
     std::uint64_t heightBits = 0, distanceBits = 0;
     std::memcpy(&heightBits, &entry.height, sizeof heightBits);
     std::memcpy(&distanceBits, &entry.distance, sizeof distanceBits);
     if (cached.image.isNull() || cached.kind != entry.kind || cached.heightBits != heightBits ||
         cached.distanceBits != distanceBits) {
+        if (!metrics_) {
+            font_.setPixelSize(10);
+            font_.setBold(true);
+            font_.setStyleStrategy(QFont::NoAntialias);
+            metrics_.emplace(font_);
+        }
+        const QFont& font = font_;
+        const QFontMetrics& metrics = *metrics_;
         const QString text = LabelOf(entry);
-        QFont font;
-        font.setPixelSize(10);
-        font.setBold(true);
-        const QFontMetrics metrics(font);
         const int circle = event ? 0 : 2 * kSpriteCentre;
         const QSize labelSize(metrics.horizontalAdvance(text) + 3, metrics.height());
         const QSize size(circle + labelSize.width(), std::max(circle, labelSize.height()));
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
         const QColor colour = event                                 ? kEventColour
                               : entry.kind == ContactKind::Proposed ? kProposedColour
                                                                     : kContactColour;
-        // Every pixel fully drawn or fully clear (no soft edges, an opaque label): the blend of
-        // such a picture is a copy where it is drawn and nothing where it is clear.
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        // Every pixel fully drawn or fully clear (no soft edges, an opaque label): a drawn pixel
+        // is copied as it is, a clear one left alone.
         if (!event) {
-            p.setRenderHint(QPainter::Antialiasing, false);
-            p.setPen(QPen(colour, 2, entry.kind == ContactKind::Proposed ? Qt::DotLine : Qt::SolidLine));
-            p.drawEllipse(QPointF(kSpriteCentre, size.height() / 2.0), kSpriteCentre - 1.5,
-                          kSpriteCentre - 1.5);
+            QImage& ring = circles_[entry.kind];
+            if (ring.isNull()) {
+                ring = QImage(circle, circle, QImage::Format_ARGB32_Premultiplied);
+                ring.fill(Qt::transparent);
+                QPainter r(&ring);
+                r.setRenderHint(QPainter::Antialiasing, false);
+                r.setPen(QPen(colour, 2, entry.kind == ContactKind::Proposed ? Qt::DotLine : Qt::SolidLine));
+                r.drawEllipse(QPointF(kSpriteCentre, kSpriteCentre), kSpriteCentre - 1.5,
+                              kSpriteCentre - 1.5);
+            }
+            p.drawImage(QPoint(0, (size.height() - circle) / 2), ring);
         }
         const QRect labelRect(QPoint(circle, (size.height() - labelSize.height()) / 2), labelSize);
         p.fillRect(labelRect, QColor(0, 0, 0));
-        font.setStyleStrategy(QFont::NoAntialias);
         p.setFont(font);
         p.setPen(colour);
         p.drawText(labelRect, Qt::AlignCenter, text);
         p.end();
-        cached = {entry.kind, heightBits, distanceBits, std::move(image)};
+        std::vector<Run> runs;
+        const int width = image.width();
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < width;) {
+                if (qAlpha(row[x]) == 0) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < width && qAlpha(row[x]) != 0)
+                    ++x;
+                runs.push_back({y, start, x - start});
+            }
+        }
+        cached = {entry.kind, heightBits, distanceBits, std::move(image), std::move(runs), 0};
     }
-    return cached.image;
+    return cached;
+}
+
+template <typename Visit> void CContactMarks::ForEachVisible(const Visible& visible, Visit visit) {
+    ForEachVisible(visible.oldestTime - kTimeTolerance, visible.newestTime + kTimeTolerance, visit);
+}
+
+template <typename Visit> void CContactMarks::ForEachVisible(double from, double to, Visit visit) {
+    if (byTimeStale_) {
+        byTime_.clear();
+        const auto& entries = list_.Entries();
+        for (std::size_t row = 0; row < entries.size(); ++row)
+            if (!std::isnan(entries[row].time))
+                byTime_.emplace_back(entries[row].time, int(row));
+        std::sort(byTime_.begin(), byTime_.end());
+        byTimeStale_ = false;
+    }
+    auto it = std::lower_bound(byTime_.begin(), byTime_.end(), std::make_pair(from, -1));
+    for (; it != byTime_.end() && it->first <= to; ++it)
+        visit(list_.At(it->second));
+}
+
+void CContactMarks::StampPicture(QImage& picture, const QRect& clip, const IWaterfallView& view) {
+    if (SourceOf(view.SonarChannel()) == ContactSource::None || list_.Count() == 0)
+        return;
+    // Pixels of 32 bits, as the window's pictures are, to take the marks' pixels as they are.
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return;
+    const QRect area = clip & picture.rect();
+    const auto visible = VisibleLines(view);
+    if (!visible || area.isEmpty())
+        return;
+    // The contacts' samples as last found here, brought up to date: entries gone or changed and a
+    // view moved back or narrowed find them all again; lines come in at the newest edge add
+    // the entries of their times; lines gone at the foot take theirs away.
+    WindowMarks& marks = windows_[view.SonarChannel()];
+    const double from = visible->oldestTime - kTimeTolerance, to = visible->newestTime + kTimeTolerance;
+    const auto place = [&](const Contact& entry) {
+        if (entry.kind == ContactKind::Event)
+            return;
+        if (auto at = MarkSampleIn(entry, view, *visible)) {
+            at->label = &Label(entry, false);
+            marks.placed.push_back(*at);
+        }
+    };
+    if (marks.placedRewrites != rewrites_ || from < marks.placedFrom || to < marks.placedTo) {
+        marks.placed.clear();
+        ForEachVisible(from, to, place);
+    } else {
+        if (to > marks.placedTo)
+            ForEachVisible(std::nextafter(marks.placedTo, to), to, place);
+        // Entries added since (at the list's end) within the times placed before.
+        for (int row = marks.placedRows; row < list_.Count(); ++row)
+            if (const Contact& entry = list_.At(row); entry.time <= marks.placedTo)
+                place(entry);
+    }
+    std::erase_if(marks.placed, [&](const Placed& p) { return p.serial < visible->oldest; });
+    marks.placedRewrites = rewrites_;
+    marks.placedRows = list_.Count();
+    marks.placedFrom = from;
+    marks.placedTo = to;
+
+    // The picture's rows found once; a mark's runs copied straight into them.
+    uchar* const bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    for (const Placed& placed : marks.placed) {
+        const auto at = view.PointOf(placed.serial, placed.index);
+        if (!at)
+            continue;
+        CachedLabel& label = *placed.label;
+        // Whole pixels, as the picture's own.
+        const int left = int(std::floor(at->x() + 0.5)) - kSpriteCentre;
+        const int top = int(std::floor(at->y() + 0.5)) - label.image.height() / 2;
+        const uchar* const spriteBits = label.image.constBits();
+        const qsizetype spriteStride = label.image.bytesPerLine();
+        if (area.contains(QRect(QPoint(left, top), label.image.size()))) {
+            if (label.stride != stride) {
+                for (Run& run : label.runs) {
+                    run.to = run.y * stride + run.x * qsizetype(sizeof(QRgb));
+                    run.from = run.y * spriteStride + run.x * qsizetype(sizeof(QRgb));
+                }
+                label.stride = stride;
+            }
+            uchar* const origin = bits + top * stride + left * qsizetype(sizeof(QRgb));
+            for (const Run& run : label.runs) {
+                // A circle's edge is two pixels at a time: copied here, not through a call.
+                if (run.length == 2)
+                    std::memcpy(origin + run.to, spriteBits + run.from, 2 * sizeof(QRgb));
+                else
+                    std::memcpy(origin + run.to, spriteBits + run.from,
+                                std::size_t(run.length) * sizeof(QRgb));
+            }
+            continue;
+        }
+        // Across the picture's edge: each run cut to it.
+        for (const Run& run : label.runs) {
+            const int y = top + run.y;
+            if (y < area.top() || y > area.bottom())
+                continue;
+            const int from = std::max(left + run.x, area.left());
+            const int to = std::min(left + run.x + run.length, area.right() + 1);
+            if (from < to)
+                std::memcpy(bits + y * stride + from * qsizetype(sizeof(QRgb)),
+                            spriteBits + run.y * spriteStride + (from - left) * qsizetype(sizeof(QRgb)),
+                            std::size_t(to - from) * sizeof(QRgb));
+        }
+    }
 }
 
 void CContactMarks::PaintOverlay(QPainter& painter, const IWaterfallView& constView) {
@@ -200,25 +349,18 @@ void CContactMarks::PaintOverlay(QPainter& painter, const IWaterfallView& constV
     const auto visible = VisibleLines(view);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (const Contact& entry : list_.Entries()) {
-        if (!visible)
-            break;
-        const auto at = MarkPointIn(entry, view, *visible);
-        if (!at)
-            continue;
-        const bool event = entry.kind == ContactKind::Event;
-        const QImage& label = Label(entry, event);
-        if (event) {
+    if (visible)
+        ForEachVisible(*visible, [&](const Contact& entry) {
+            if (entry.kind != ContactKind::Event)
+                return;
+            const auto at = MarkPointIn(entry, view, *visible);
+            if (!at)
+                return;
+            const QImage& label = Label(entry, true).image;
             painter.setPen(QPen(kEventColour, 1, Qt::DashLine));
             painter.drawLine(QPointF(picture.left(), at->y()), QPointF(picture.right(), at->y()));
             painter.drawImage(QPointF(picture.left() + 4, at->y() - label.height() - 1), label);
-            continue;
-        }
-        // Whole pixels: the raster engine's plain blend, no resampling.
-        painter.drawImage(
-            QPoint(int(std::lround(at->x())) - kSpriteCentre, int(std::lround(at->y())) - label.height() / 2),
-            label);
-    }
+        });
     // The measuring drag under way, or the last one that went to no contact.
     const auto drawMeasure = [&](const QPointF& from, const QPointF& to, const Measurement& m) {
         painter.setPen(QPen(kMeasureColour, 1));
@@ -272,9 +414,9 @@ int CContactMarks::ContactNear(const IWaterfallView& view, const QPointF& point)
 int CContactMarks::ContactNearIn(const IWaterfallView& view, const Visible& visible, const QPointF& point) {
     int best = 0;
     double bestDistance = kGrabRadius;
-    for (const Contact& entry : list_.Entries()) {
+    ForEachVisible(visible, [&](const Contact& entry) {
         if (entry.kind == ContactKind::Event)
-            continue;
+            return;
         if (const auto at = MarkPointIn(entry, view, visible)) {
             const double d = Length(*at - point);
             if (d <= bestDistance) {
@@ -282,7 +424,7 @@ int CContactMarks::ContactNearIn(const IWaterfallView& view, const Visible& visi
                 best = entry.number;
             }
         }
-    }
+    });
     return best;
 }
 

@@ -10,12 +10,16 @@
 #include "contacts/ContactList.h"
 #include "imagery/WaterfallOverlay.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QString>
 #include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 class CContactStore;
 
@@ -32,8 +36,12 @@ public:
     // recording: the file name entries made now carry ("" when live).
     CContactMarks(CContactList& list, CContactStore& store, std::function<std::string()> recording = {});
 
+    // Events' lines and the measuring drag; the contacts' marks go into the picture itself.
     void PaintOverlay(QPainter& painter, const IWaterfallView& view) override;
     bool OnGesture(const WaterfallGesture& gesture, IWaterfallView& view) override;
+    // The contacts' marks (circle and label), their pixels copied into the picture.
+    void StampPicture(QImage& picture, const QRect& clip, const IWaterfallView& view) override;
+    std::uint64_t StampChanges() const override { return changes_; }
 
     // Told the number of every contact marked here (the Contacts window shows it).
     void SetMarkedListener(std::function<void(int number)> listener) { onMarked_ = std::move(listener); }
@@ -77,16 +85,34 @@ private:
         std::uint64_t oldest = 0, newest = 0;
         double newestTime = 0;
     };
+    struct CachedLabel;
+    // A contact's sample on its line, and its mark.
+    struct Placed {
+        std::uint64_t serial = 0;
+        double index = 0; // the sample's middle
+        CachedLabel* label = nullptr;
+    };
     struct WindowMarks {
         std::unordered_map<int, Found> found;
         std::unordered_map<int, NotFound> notFound;
+        // The contacts last stamped here, the list's rewrites and length then, and the times
+        // their lines span.
+        std::vector<Placed> placed;
+        std::uint64_t placedRewrites = ~std::uint64_t{0};
+        int placedRows = 0;
+        double placedFrom = 0, placedTo = 0;
     };
     std::optional<Visible> VisibleLines(const IWaterfallView& view) const;
     std::optional<Found> LineOf(const Contact& entry, const IWaterfallView& view, const Visible& visible);
     std::optional<QPointF> MarkPointIn(const Contact& entry, const IWaterfallView& view,
                                        const Visible& visible);
+    std::optional<Placed> MarkSampleIn(const Contact& entry, const IWaterfallView& view,
+                                       const Visible& visible);
     int ContactNearIn(const IWaterfallView& view, const Visible& visible, const QPointF& point);
-    const QImage& Label(const Contact& entry, bool event);
+    // The entries whose time lies within the visible lines' (and a tolerance), by row.
+    template <typename Visit> void ForEachVisible(const Visible& visible, Visit visit);
+    template <typename Visit> void ForEachVisible(double fromTime, double toTime, Visit visit);
+    CachedLabel& Label(const Contact& entry, bool event);
 
     CContactList& list_;
     CContactStore& store_;
@@ -95,13 +121,30 @@ private:
     // The line each entry was found on, by window (channel) and number. A line keeps its serial
     // for the whole run, so once found an entry needs no search while that line is on screen.
     std::map<int, WindowMarks> windows_;
-    // A mark's picture, and what it was drawn from (the figures compared as bits, NaN too).
+    // A mark's picture, and what it was drawn from (the figures compared as bits, NaN too);
+    // its drawn pixels as runs along its rows, to be copied.
+    struct Run {
+        int y, x, length;
+        qsizetype to = 0,
+                  from = 0; // its first pixel's byte in the picture from the mark's corner, in the mark
+    };
     struct CachedLabel {
         ContactKind kind = ContactKind::Contact;
         std::uint64_t heightBits = 0, distanceBits = 0;
         QImage image;
+        std::vector<Run> runs;
+        qsizetype stride = 0; // the picture's row the runs' places were worked out for
     };
     std::unordered_map<int, CachedLabel> labels_;
+    // The circles every mark of a kind shares (contact, proposed), drawn once.
+    std::map<ContactKind, QImage> circles_;
+    QFont font_;
+    std::optional<QFontMetrics> metrics_;
+    // Rows of the list by time (entries without a time left out), made again after a change.
+    std::vector<std::pair<double, int>> byTime_;
+    bool byTimeStale_ = true;
+    std::uint64_t changes_ = 0;  // every change of the list
+    std::uint64_t rewrites_ = 0; // every change but an entry added at its end
     struct Drag {
         int channel = -1;
         QPointF from, at;

@@ -264,8 +264,13 @@ QRect CWaterfallImage::DrawingArea() const {
 }
 
 void CWaterfallImage::Redraw() {
+    if (RenderFrame())
+        host_->update(DrawingArea());
+}
+
+bool CWaterfallImage::RenderFrame() {
     if (!host_ || !display_.HasRows())
-        return;
+        return false;
     const QRect area = DrawingArea();
     const QSize client = host_->size();
     if (frame_.size() != client) {
@@ -276,9 +281,10 @@ void CWaterfallImage::Redraw() {
     if (!Render(area)) {
         if (orientation_ >= 2)
             status_ = STATUS_BLIT;
-        return;
+        return false;
     }
-    host_->update(area);
+    ++renders_;
+    return true;
 }
 
 bool CWaterfallImage::Render(const QRect& area) {

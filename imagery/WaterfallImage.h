@@ -56,6 +56,11 @@ public:
     bool AddLine(const std::uint8_t* data, std::uint32_t length);
     // Renders the display surface onto the drawing area of the frame and asks the host to repaint.
     void Redraw();
+    // The same without asking: for the host's paint, which wants a clean frame at once. False
+    // when nothing was rendered.
+    bool RenderFrame();
+    // Frames rendered so far: an owner that draws into the frame itself tells a new one by it.
+    std::uint64_t Renders() const { return renders_; }
     // Remakes both surfaces for the current drawing area, rebuilds the raw surface from the
     // history (one line fewer than stored), re-maps it and redraws.
     void Resize();
@@ -81,6 +86,8 @@ public:
     // The finished picture, the size of the host's client area when last drawn; null before the
     // first redraw.
     const QImage& Frame() const { return frame_; }
+    // For marks drawn into the picture itself; the next render draws over them.
+    QImage& Frame() { return frame_; }
     // For the host's paintEvent: copies the frame in one block.
     void Paint(QPainter& painter) const;
 
@@ -129,6 +136,7 @@ private:
     std::uint32_t lineCounter_ = 0;
     std::uint64_t linesAdded_ = 0;
     std::uint64_t linesDrawn_ = 0;
+    std::uint64_t renders_ = 0;
     int scaling_ = SCALING_MEAN;
     int orientation_ = 0;
     int brightness_ = 0;

@@ -93,4 +93,14 @@ public:
     virtual void PaintOverlay(QPainter& painter, const IWaterfallView& view) = 0;
     // True when the overlay used the gesture: the next overlay is not asked.
     virtual bool OnGesture(const WaterfallGesture& gesture, IWaterfallView& view) = 0;
+
+    // Marks that stay put on the seabed between two renders of the picture may go into the
+    // picture itself instead, once for each picture the window renders rather than at every
+    // paint, and by copying their pixels rather than blending them through a painter: for a few
+    // hundred marks that is most of their cost. StampPicture draws them into picture (the
+    // window's coordinates, as for PaintOverlay) within clip, before PaintOverlay is called;
+    // StampChanges must rise whenever what it would draw into the same picture changes, and the
+    // window then renders a clean picture to draw them into again.
+    virtual void StampPicture(QImage& /*picture*/, const QRect& /*clip*/, const IWaterfallView& /*view*/) {}
+    virtual std::uint64_t StampChanges() const { return 0; }
 };

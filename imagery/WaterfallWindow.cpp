@@ -325,13 +325,12 @@ void CWaterfallWindow::paintEvent(QPaintEvent* event) {
     // A moving mouse repaints only the read-out strip: the picture is left as it is.
     const bool stripOnly = readout_ && ReadoutRect().contains(event->rect());
     if (!stripOnly) {
-        const QImage* picture = &image_.Frame();
-        if (!IsLive()) {
-            // A palette, brightness or contrast change shows at once in a held picture too.
-            if (viewDirty_ || view_.size() != size() || Shades() != viewShades_)
-                RenderView();
-            picture = &view_;
-        }
+        const bool live = IsLive();
+        // A palette, brightness or contrast change shows at once in a held picture too.
+        if (!live && (viewDirty_ || view_.size() != size() || Shades() != viewShades_))
+            RenderView();
+        StampOverlays(live);
+        const QImage* picture = live ? &image_.Frame() : &view_;
         if (!picture->isNull())
             painter.drawImage(QPoint(0, 0), *picture);
         // Before the first picture, after ReleaseImage and while a drag makes the window larger
@@ -457,12 +456,38 @@ void CWaterfallWindow::MarkViewItems() {
 void CWaterfallWindow::AddOverlay(IWaterfallOverlay* overlay) {
     if (overlay != nullptr && std::find(overlays_.begin(), overlays_.end(), overlay) == overlays_.end())
         overlays_.push_back(overlay);
+    ++overlaysChanged_;
     update();
 }
 
 void CWaterfallWindow::RemoveOverlay(IWaterfallOverlay* overlay) {
     overlays_.erase(std::remove(overlays_.begin(), overlays_.end(), overlay), overlays_.end());
+    ++overlaysChanged_;
     update();
+}
+
+void CWaterfallWindow::StampOverlays(bool live) {
+    std::uint64_t changes = overlaysChanged_;
+    for (const IWaterfallOverlay* overlay : overlays_)
+        changes += overlay->StampChanges();
+    Stamped& stamped = live ? frameStamped_ : viewStamped_;
+    const auto renders = [&] { return live ? image_.Renders() : viewRenders_; };
+    if (stamped.render == renders() && stamped.changes == changes)
+        return;
+    if (stamped.render == renders()) {
+        // Marks already drawn into this picture have changed: a clean one first.
+        if (live)
+            image_.RenderFrame();
+        else
+            RenderView();
+    }
+    QImage& picture = live ? image_.Frame() : view_;
+    if (!picture.isNull()) {
+        const QRect clip = PictureArea() & picture.rect();
+        for (IWaterfallOverlay* overlay : overlays_)
+            overlay->StampPicture(picture, clip, *this);
+    }
+    stamped = {renders(), changes};
 }
 
 bool CWaterfallWindow::IsLive() const {
@@ -738,6 +763,7 @@ std::array<QRgb, 256> CWaterfallWindow::Shades() const {
 // The picture from the long history, as the viewport places it.
 void CWaterfallWindow::RenderView() {
     viewDirty_ = false;
+    ++viewRenders_;
     if (view_.size() != size())
         view_ = QImage(size(), QImage::Format_RGB32);
     view_.fill(Qt::black);

@@ -225,6 +225,8 @@ private:
     void SyncScrollBar();
     void ScrollBarMoved(int value);
     void RenderView();
+    // The overlays' marks into the picture shown (live: the engine's frame), once a render.
+    void StampOverlays(bool live);
     std::array<QRgb, 256> Shades() const;
     void PaintRangeScale(QPainter& painter) const;
     void PaintReadout(QPainter& painter) const;
@@ -266,6 +268,14 @@ private:
     QPointF measureFrom_;
     QImage view_; // the picture drawn from the long history while not live
     bool viewDirty_ = true;
+    std::uint64_t viewRenders_ = 0;
+    // What the overlays last drew into a picture: which render of it, and their changes then.
+    struct Stamped {
+        std::uint64_t render = ~std::uint64_t{0};
+        std::uint64_t changes = 0;
+    };
+    Stamped frameStamped_, viewStamped_;
+    std::uint64_t overlaysChanged_ = 0;  // rises as overlays come and go
     std::array<QRgb, 256> viewShades_{}; // what the held picture was drawn with
     bool syncingScrollBar_ = false;
 };

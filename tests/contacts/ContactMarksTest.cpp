@@ -34,14 +34,17 @@ public:
             lines_.pop_front(); // the window keeps only so many
     }
     std::uint64_t NewestSerial() const { return serial_; }
+    // Scrolled back: the top row shows the line this many behind the newest.
+    void SetBehind(std::size_t lines) { behind_ = lines; }
 
     int SonarChannel() const override { return channel_; }
     QRect PictureRect() const override { return QRect(0, 0, kWidth, kHeight); }
     std::optional<WaterfallPick> PickAt(const QPointF& p) const override {
         const int row = int(std::floor(p.y()));
-        if (p.x() < 0 || p.x() >= kWidth || row < 0 || row >= kHeight || row >= int(lines_.size()))
+        if (p.x() < 0 || p.x() >= kWidth || row < 0 || row >= kHeight ||
+            std::size_t(row) + behind_ >= lines_.size())
             return std::nullopt;
-        const auto& line = lines_[lines_.size() - 1 - std::size_t(row)];
+        const auto& line = lines_[lines_.size() - 1 - behind_ - std::size_t(row)];
         return PickOf(line.serial, std::uint32_t(p.x() * 2 * kSamplesPerSide / kWidth));
     }
     std::optional<WaterfallPick> PickOf(std::uint64_t serial, std::uint32_t index) const override {
@@ -64,8 +67,8 @@ public:
         return std::nullopt;
     }
     std::optional<QPointF> PointOf(std::uint64_t serial, double index) const override {
-        for (std::size_t k = 0; k < lines_.size() && int(k) < kHeight; ++k)
-            if (lines_[lines_.size() - 1 - k].serial == serial)
+        for (std::size_t k = 0; k + behind_ < lines_.size() && int(k) < kHeight; ++k)
+            if (lines_[lines_.size() - 1 - behind_ - k].serial == serial)
                 return QPointF(index * kWidth / (2.0 * kSamplesPerSide), k + 0.5);
         return std::nullopt;
     }
@@ -93,6 +96,7 @@ private:
     int channel_;
     std::deque<Line> lines_;
     std::uint64_t serial_ = 0;
+    std::size_t behind_ = 0;
 };
 
 class ContactMarksTest : public ::testing::Test {
@@ -115,6 +119,8 @@ protected:
     QImage Painted(FakeView& view) {
         QImage image(FakeView::kWidth, FakeView::kHeight, QImage::Format_RGB32);
         image.fill(Qt::black);
+        // As the window does: the marks into the picture, then the painter over it.
+        marks_->StampPicture(image, image.rect(), view);
         QPainter painter(&image);
         marks_->PaintOverlay(painter, view);
         return image;
@@ -186,6 +192,123 @@ TEST_F(ContactMarksTest, AMarkIsDrawnWhereItsSampleIsAndScrollsWithTheSeabedUnti
     FakeView lowFrequency(1);
     lowFrequency.AddLine(list_.Find(number)->time);
     EXPECT_FALSE(marks_->MarkPoint(*list_.Find(number), lowFrequency).has_value());
+}
+
+TEST_F(ContactMarksTest, AMarksPixelsGoIntoThePictureAsDrawnTheSeabedShowingWhereItIsClear) {
+    const QRgb seabed = qRgb(90, 60, 30);
+    const auto stamped = [&](const QRect& clip) {
+        QImage image(FakeView::kWidth, FakeView::kHeight, QImage::Format_RGB32);
+        image.fill(seabed);
+        marks_->StampPicture(image, clip, view_);
+        return image;
+    };
+    const QPointF at(FakeView::XOf(geo::Side::Starboard, 100), 40.5);
+    const int number = marks_->MarkAt(view_, at);
+    ASSERT_GT(number, 0);
+    const int x = int(at.x()), y = int(at.y());
+    QImage image = stamped(QRect(0, 0, FakeView::kWidth, FakeView::kHeight));
+    // The circle about the sample, the seabed within it; its number to the right on black.
+    EXPECT_EQ(image.pixel(x, y), seabed);
+    EXPECT_TRUE(AnyColourNear(image, at, 6, kYellow));
+    bool black = false, seabedLeft = false;
+    for (int dx = 8; dx < 30; ++dx)
+        black = black || image.pixel(x + dx, y) == qRgb(0, 0, 0);
+    EXPECT_TRUE(black);
+    for (int dy = -6; dy <= 6; ++dy)
+        seabedLeft = seabedLeft || image.pixel(x - 7, y + dy) != seabed;
+    EXPECT_FALSE(seabedLeft) << "nothing left of the circle";
+    // Nothing outside the clip, however near the mark: a clip ending at the sample keeps all
+    // of the mark right of it out, and the part left of it in.
+    image = stamped(QRect(0, 0, x + 1, FakeView::kHeight));
+    for (int dy = -7; dy <= 7; ++dy)
+        for (int dx = 1; dx < 40; ++dx)
+            ASSERT_EQ(image.pixel(x + dx, y + dy), seabed) << dx << ", " << dy;
+    EXPECT_TRUE(AnyColourNear(image, at, 6, kYellow));
+    // A picture of another pixel format is left alone.
+    QImage other(FakeView::kWidth, FakeView::kHeight, QImage::Format_RGB888);
+    other.fill(seabed);
+    marks_->StampPicture(other, other.rect(), view_);
+    EXPECT_FALSE(AnyColourNear(other.convertToFormat(QImage::Format_RGB32), at, 8, kYellow));
+}
+
+TEST_F(ContactMarksTest, TheMarksDrawnFollowTheListAsItChanges) {
+    // Drawn once, then changed in every way the list changes, each drawn again at once.
+    const QPointF first(FakeView::XOf(geo::Side::Port, 200), 30.5);
+    const int one = marks_->MarkAt(view_, first);
+    EXPECT_TRUE(AnyColourNear(Painted(view_), first, 8, kYellow));
+    const auto changes = marks_->StampChanges();
+    // An entry of an earlier run, of a time these lines have, added at the list's end.
+    Contact earlier;
+    earlier.kind = ContactKind::Contact;
+    earlier.source = ContactSource::HighFrequency;
+    earlier.time = 1000.0 + double(view_.NewestSerial() - 80 - 1) * 0.1; // the line at row 80
+    earlier.sample = 700;
+    const int two = list_.Add(earlier);
+    EXPECT_GT(marks_->StampChanges(), changes);
+    const QPointF second((700 + 0.5) * FakeView::kWidth / 1000.0, 80.5);
+    QImage image = Painted(view_);
+    EXPECT_TRUE(AnyColourNear(image, second, 8, kYellow));
+    EXPECT_TRUE(AnyColourNear(image, first, 8, kYellow));
+    // Proposed: cyan; back to a contact: yellow.
+    const QRgb cyan = qRgb(0, 230, 255);
+    Contact proposed = earlier;
+    proposed.time += 0.1 * 20;
+    const int three = list_.AddProposed(proposed);
+    const QPointF third = second - QPointF(0, 20);
+    EXPECT_TRUE(AnyColourNear(Painted(view_), third, 8, cyan));
+    list_.Accept(three);
+    image = Painted(view_);
+    EXPECT_TRUE(AnyColourNear(image, third, 8, kYellow));
+    EXPECT_FALSE(AnyColourNear(image, third, 8, cyan));
+    // Removed: gone; a height measured: its label grows.
+    list_.Remove(two);
+    image = Painted(view_);
+    EXPECT_FALSE(AnyColourNear(image, second, 8, kYellow));
+    EXPECT_TRUE(AnyColourNear(image, first, 8, kYellow));
+    // The rightmost drawn pixel of the mark's label.
+    const auto labelEnd = [&](const QImage& picture) {
+        int end = 0;
+        for (int y = int(first.y()) - 6; y <= int(first.y()) + 6; ++y)
+            for (int x = int(first.x()); x < int(first.x()) + 200; ++x)
+                if (picture.pixel(x, y) == kYellow)
+                    end = std::max(end, x);
+        return end;
+    };
+    const int plain = labelEnd(image);
+    list_.SetHeight(one, 1.25);
+    EXPECT_GT(labelEnd(Painted(view_)), plain + 20);
+    // The whole list read back anew.
+    list_.Reset({});
+    EXPECT_FALSE(AnyColourNear(Painted(view_), first, 8, kYellow));
+}
+
+TEST_F(ContactMarksTest, MarksComeInWithTheirLinesAndGoWhenTheViewGoesBackPastThem) {
+    // Entries of an earlier run whose lines come later: drawn as their lines come in.
+    Contact ahead;
+    ahead.kind = ContactKind::Contact;
+    ahead.source = ContactSource::HighFrequency;
+    ahead.time = 1000.0 + 160 * 0.1;
+    ahead.sample = 300;
+    list_.Add(ahead);
+    const QPointF top((300 + 0.5) * FakeView::kWidth / 1000.0, 0.5);
+    EXPECT_FALSE(AnyColourNear(Painted(view_), top + QPointF(0, 9), 8, kYellow));
+    for (int i = 150; i <= 170; ++i)
+        view_.AddLine(1000.0 + i * 0.1);
+    EXPECT_TRUE(AnyColourNear(Painted(view_), top + QPointF(0, 10), 7, kYellow));
+    // The view back by 60 lines: the mark is past its top; forward again, it is back.
+    view_.SetBehind(60);
+    EXPECT_FALSE(AnyColourNear(Painted(view_), top + QPointF(0, 10), 7, kYellow));
+    const QPointF older(FakeView::XOf(geo::Side::Starboard, 50), 100.5);
+    const int marked = marks_->MarkAt(view_, older);
+    view_.SetBehind(0);
+    QImage image = Painted(view_);
+    EXPECT_TRUE(AnyColourNear(image, top + QPointF(0, 10), 7, kYellow));
+    EXPECT_TRUE(AnyColourNear(image, older + QPointF(0, 60), 7, kYellow));
+    view_.SetBehind(30);
+    image = Painted(view_);
+    EXPECT_TRUE(AnyColourNear(image, older + QPointF(0, 30), 7, kYellow));
+    EXPECT_FALSE(AnyColourNear(image, top + QPointF(0, 10), 7, kYellow));
+    EXPECT_GT(marked, 0);
 }
 
 TEST_F(ContactMarksTest, ContactsOfAnEarlierRunOrARecordingPlayedAgainAreFoundByTheirTime) {

@@ -103,7 +103,78 @@ public:
     }
 };
 
+// Draws a blue 3 x 3 square into the picture at a line's sample, once a render; `changes` is
+// what it says of itself.
+class StampingOverlay : public IWaterfallOverlay {
+public:
+    std::uint64_t serial = 0;
+    double index = 0;
+    std::uint64_t changes = 0;
+    int stamps = 0;
+
+    void PaintOverlay(QPainter&, const IWaterfallView&) override {}
+    bool OnGesture(const WaterfallGesture&, IWaterfallView&) override { return false; }
+    void StampPicture(QImage& picture, const QRect& clip, const IWaterfallView& view) override {
+        ++stamps;
+        if (const auto at = view.PointOf(serial, index))
+            for (int y = int(at->y()) - 1; y <= int(at->y()) + 1; ++y)
+                for (int x = int(at->x()) - 1; x <= int(at->x()) + 1; ++x)
+                    if (clip.contains(x, y))
+                        picture.setPixel(x, y, qRgb(0, 0, 255));
+    }
+    std::uint64_t StampChanges() const override { return changes; }
+};
+
 } // namespace
+
+TEST(WaterfallPointing, MarksDrawnIntoThePictureGoWithEachRenderAndLeaveNothingBehind) {
+    TempSettings files;
+    auto w = Shown(files);
+    StampingOverlay overlay;
+    w->AddOverlay(&overlay);
+    Feed(*w, 12);
+    const QRect area = w->PictureArea();
+    const QPoint at(area.left() + 200, area.top() + 4);
+    const auto pick = w->PickAt(at);
+    ASSERT_TRUE(pick.has_value());
+    overlay.serial = pick->serial;
+    overlay.index = pick->lineIndex + 0.5;
+    const QRgb blue = qRgb(0, 0, 255);
+    // Live: the mark's first render shows it (the newer lines' renders a line lower each).
+    ++overlay.changes;
+    EXPECT_EQ(PaintedAt(*w, at), blue);
+    const int stamps = overlay.stamps;
+    w->grab();
+    EXPECT_EQ(overlay.stamps, stamps) << "painted again without a new render: nothing to draw";
+    Feed(*w, 10, 13);
+    QImage painted = w->grab().toImage();
+    EXPECT_EQ(painted.pixel(at + QPoint(0, 10)), blue);
+    EXPECT_EQ(painted.pixel(at), ShadeOf(w->PickAt(at)->serial)) << "the old place shows its line";
+
+    // Held: a change of the marks draws a clean picture for them; a removed overlay leaves none.
+    w->SetPaused(true);
+    const QPoint held = at + QPoint(0, 10);
+    EXPECT_EQ(PaintedAt(*w, held), blue);
+    overlay.serial = w->PickAt(at)->serial;
+    ++overlay.changes;
+    painted = w->grab().toImage();
+    EXPECT_EQ(painted.pixel(at), blue);
+    EXPECT_EQ(painted.pixel(held), ShadeOf(w->PickAt(held)->serial));
+    w->RemoveOverlay(&overlay);
+    const QRgb gone = PaintedAt(*w, at);
+    EXPECT_EQ(gone, ShadeOf(w->PickAt(at)->serial));
+    // Live again, the engine's picture too.
+    w->AddOverlay(&overlay);
+    w->SetPaused(false);
+    Feed(*w, 2, 23);
+    const auto mark = w->PointOf(overlay.serial, overlay.index);
+    ASSERT_TRUE(mark.has_value());
+    const QPoint now(int(mark->x()), int(mark->y()));
+    EXPECT_EQ(PaintedAt(*w, now), blue);
+    w->RemoveOverlay(&overlay);
+    const QRgb after = PaintedAt(*w, now); // a clean picture, with every line come
+    EXPECT_EQ(after, ShadeOf(w->PickAt(now)->serial));
+}
 
 TEST(WaterfallPointing, APointGivesTheLineShownThereWithItsFactsSideAndRanges) {
     TempSettings files;
