@@ -59,7 +59,7 @@ constexpr std::uint16_t kNavUnitsLatLong = 3;
 // Samples looked at for the scale, at most: enough for a steady percentile, little memory.
 constexpr std::size_t kScaleValues = 2'000'000;
 // The level of the square-root rule when a file shows no wide samples early: 255 * sqrt(v / 65025)
-// is floor(sqrt(v)), the plain square root of a full-range 16-bit survey.
+// is sqrt(v), the plain square root of a full-range 16-bit survey.
 constexpr std::uint32_t kFullScale = 65'025;
 
 } // namespace

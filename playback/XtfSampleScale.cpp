@@ -299,12 +299,15 @@ void CXtfSampleScale::Map(const std::uint8_t* samples, std::uint32_t n, std::uin
 #ifdef VESK_X86_VECTORS
     // 2-byte samples with a shift (a 32-bit file's level with a 16-bit ping) are rare: the table.
     const bool vectors = used_ != Kernel::Table && (width == 4 || (width == 2 && shift_ == 0));
+    mapped_ = vectors ? used_ : Kernel::Table;
     if (vectors && used_ == Kernel::Avx512)
         done = width == 2 ? Map512Variant<2>(variant_, guarded_, table, shift_, factor_, samples, n, out)
                           : Map512Variant<4>(variant_, guarded_, table, shift_, factor_, samples, n, out);
     else if (vectors)
         done = width == 2 ? Map256Variant<2>(guarded_, table, shift_, factor_, samples, n, out)
                           : Map256Variant<4>(guarded_, table, shift_, factor_, samples, n, out);
+#else
+    mapped_ = Kernel::Table;
 #endif
     MapByTable(table, shift_, samples + static_cast<std::size_t>(done) * width, n - done, width, out + done);
 }

@@ -39,10 +39,11 @@ public:
     // Limits the kernels to kernel and below (the fastest supported is used unless told);
     // forgets the table.
     void Limit(Kernel kernel);
-    // The kernel the last Map used for 2- and 4-byte samples, and whether it needed the table's
-    // help for lanes close to a whole number.
-    Kernel Used() const { return used_; }
-    bool Guarded() const { return guarded_; }
+    // The kernel the last Map used (Table for 3-byte samples and for 2-byte ones under a level
+    // above 65,535), and whether vectors there needed the table's help for lanes close to a whole
+    // number.
+    Kernel Used() const { return mapped_; }
+    bool Guarded() const { return mapped_ != Kernel::Table && guarded_; }
 
 private:
     void Prepare();
@@ -50,7 +51,8 @@ private:
     std::uint32_t reference_ = 1;
     unsigned shift_ = 0;
     Kernel limit_ = Kernel::Avx512;
-    Kernel used_ = Kernel::Table;
+    Kernel used_ = Kernel::Table;   // for 2- and 4-byte samples, chosen with the table
+    Kernel mapped_ = Kernel::Table; // by the last Map
     bool guarded_ = false;
     int variant_ = 0;  // which vector kernel: see the .cpp
     float factor_ = 0; // 65025 * 2^shift / P: y = sqrt(index * factor_) is 255 * sqrt(v / P)

@@ -133,6 +133,65 @@ TEST_F(XtfReaderTest, WideSamplesAreScaledByASquareRootAgainstTheFilesOwnLevel) 
     }
 }
 
+// The level comes from at most the first 2,000,000 samples: a loud ping straddling that count
+// adds only the samples before it, however long it is.
+TEST_F(XtfReaderTest, TheLevelIsTakenFromTheFirstTwoMillionSamples) {
+    CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 2, .samplesPerChannel = 0});
+    for (int i = 0; i < 244; ++i) // 244 x 8,192 = 1,998,848 samples at 1000
+        xtf.WritePing({}, Samples(4096, 1000), Samples(4096, 1000));
+    // 1,152 more reach 2,000,000: 0.06 % of them at 4000, below the 99.5th percentile's 0.5 %.
+    xtf.WritePing({}, Samples(100'000, 4000), Samples(100'000, 4000));
+    CXtfReader reader;
+    ASSERT_TRUE(reader.OpenMemory(xtf.Bytes().data(), xtf.Bytes().size()));
+    EXPECT_EQ(reader.ScaleReference(), 1000u);
+}
+
+// A 32-bit survey whose level lies above 65,535 takes it from its own wide values: the 99.5th
+// percentile of all of them.
+TEST_F(XtfReaderTest, AThirtyTwoBitLevelAboveSixteenBitsIsThePercentileOfTheWideValues) {
+    constexpr std::size_t kPings = 10, kSide = 16;
+    CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 4, .samplesPerChannel = kSide});
+    for (std::size_t p = 0; p < kPings; ++p)
+        xtf.WritePing({}, Samples(kSide, 0), Samples(kSide, 0));
+    // Each packet: 256 + 2 x (64 + 64) = 512 bytes. Half the samples small, half wide and distinct.
+    std::vector<std::uint8_t> bytes = xtf.Bytes();
+    ASSERT_EQ(bytes.size(), 1024 + kPings * 512);
+    std::vector<std::uint32_t> values;
+    for (std::size_t p = 0; p < kPings; ++p)
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t k = 0; k < kSide; ++k) {
+                const std::uint32_t v =
+                    k % 2 == 0 ? 10 : static_cast<std::uint32_t>(70'000 + 977 * values.size());
+                values.push_back(v);
+                for (int b = 0; b < 4; ++b)
+                    bytes[1024 + p * 512 + 256 + c * 128 + 64 + 4 * k + b] =
+                        static_cast<std::uint8_t>(v >> (8 * b));
+            }
+    std::sort(values.begin(), values.end());
+    const auto rank = static_cast<std::size_t>(0.995 * static_cast<double>(values.size() - 1));
+    CXtfReader reader;
+    ASSERT_TRUE(reader.OpenMemory(bytes.data(), bytes.size()));
+    EXPECT_EQ(reader.ScaleReference(), values[rank]);
+}
+
+// The slant range is the first channel's, for any ping with a sample.
+TEST_F(XtfReaderTest, APingsSlantRangeComesFromItsFirstChannel) {
+    CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 0});
+    XtfPing ping;
+    ping.slantRange = 75;
+    xtf.WritePing(ping, Samples{5}, Samples{});
+    ping.slantRange = 150;
+    xtf.WritePing(ping, Samples{5, 6}, Samples{7, 8});
+    OpenBytes(xtf.Bytes());
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(reader_.LastSlantRange(), 75.0f);
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(reader_.LastSlantRange(), 150.0f);
+}
+
 // Sides long enough for the vector kernels and their tails (1,001 samples), at a level whose
 // roots land on whole numbers (P = 255^2, with every square k^2 among the samples): the line is
 // the rule's byte at every position, whether the samples go by vectors or by the table alone.

@@ -83,26 +83,36 @@ TEST(XtfSampleScale, EveryKernelGivesTheRulesByteForEverySixteenBitValue) {
     }
 }
 
-// Where the processor has vectors they are what maps the samples, also at the levels where the
-// plain float root misses the rule and the lanes near a whole number need the table.
+// Where the processor has vectors they are what maps 2- and 4-byte samples, at an ordinary
+// level by the float root alone, at one whose roots land on whole numbers (255^2) with the
+// table's help near them; 3-byte samples, and 2-byte ones under a 32-bit level, go by the table.
 TEST(XtfSampleScale, VectorsMapTheSamplesWhereTheProcessorHasThem) {
-    const std::uint8_t sample[64] = {};
+    struct Case {
+        std::uint32_t reference;
+        std::uint16_t width;
+        bool vectors, guarded;
+    };
+    const Case cases[] = {
+        {65'209, 2, true, false},  {65'209, 4, true, false},    {65'025, 2, true, true},
+        {65'209, 3, false, false}, {1u << 20, 2, false, false}, {1u << 20, 4, true, false},
+    };
+    const std::uint8_t sample[4 * 32] = {};
     std::uint8_t out[32];
-    for (const Kernel kernel : Kernels()) {
-        if (kernel == Kernel::Table)
-            continue;
-        for (const std::uint32_t reference : {289u, 30'000u, 65'025u, 65'209u, 1u << 20}) {
+    for (const Kernel kernel : Kernels())
+        for (const Case& c : cases) {
             CXtfSampleScale scale;
             scale.Limit(kernel);
-            scale.SetReference(reference);
-            scale.Map(sample, 32, 2, out);
-            EXPECT_EQ(scale.Used(), kernel) << Name(kernel) << ", P " << reference;
+            scale.SetReference(c.reference);
+            scale.Map(sample, 32, c.width, out);
+            const bool vectors = c.vectors && kernel != Kernel::Table;
+            EXPECT_EQ(scale.Used(), vectors ? kernel : Kernel::Table)
+                << Name(kernel) << ", P " << c.reference << ", " << c.width << " bytes";
+            // The divider's root is IEEE's; the 512-bit kernel's other root starts from the
+            // processor's own estimate, which may match the table where the divider misses.
+            if (!(c.guarded && kernel == Kernel::Avx512))
+                EXPECT_EQ(scale.Guarded(), vectors && c.guarded)
+                    << Name(kernel) << ", P " << c.reference << ", " << c.width << " bytes";
         }
-    }
-    CXtfSampleScale table;
-    table.Limit(Kernel::Table);
-    table.Map(sample, 32, 2, out);
-    EXPECT_EQ(table.Used(), Kernel::Table);
 }
 
 // 32-bit samples at levels above 65,535 index the table by their top bits: values whose low bits
