@@ -373,8 +373,14 @@ void CContactMarks::PaintOverlay(QPainter& painter, const IWaterfallView& constV
     };
     if (drag_ && drag_->channel == view.SonarChannel())
         drawMeasure(drag_->from, drag_->at, Measure(view, drag_->from, drag_->at));
-    else if (loose_.kind != Measurement::None && looseChannel_ == view.SonarChannel())
-        drawMeasure(looseFrom_, looseTo_, loose_);
+    else if (loose_.kind != Measurement::None && looseChannel_ == view.SonarChannel()) {
+        // Its ends on their lines, as the marks are: it scrolls with the seabed, and goes once
+        // either end is off the picture.
+        const auto from = view.PointOf(looseFrom_.serial, looseFrom_.index);
+        const auto to = view.PointOf(looseTo_.serial, looseTo_.index);
+        if (from && to)
+            drawMeasure(*from, *to, loose_);
+    }
     painter.restore();
 }
 
@@ -478,10 +484,15 @@ bool CContactMarks::OnGesture(const WaterfallGesture& gesture, IWaterfallView& v
         else if (m.kind == Measurement::Distance && m.contact != 0)
             list_.SetDistance(m.contact, m.metres);
         else if (m.kind == Measurement::Distance) {
-            loose_ = m;
-            looseChannel_ = view.SonarChannel();
-            looseFrom_ = gesture.from;
-            looseTo_ = gesture.at;
+            // A distance has both ends on lines (their places measured it).
+            const auto from = view.PickAt(gesture.from);
+            const auto to = view.PickAt(gesture.at);
+            if (from && to) {
+                loose_ = m;
+                looseChannel_ = view.SonarChannel();
+                looseFrom_ = {from->serial, from->lineIndex + 0.5, nullptr};
+                looseTo_ = {to->serial, to->lineIndex + 0.5, nullptr};
+            }
         }
         view.RequestRepaint();
         return true;

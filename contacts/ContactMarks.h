@@ -65,7 +65,8 @@ public:
         int contact = 0; // the contact it belongs to, 0 for none
     };
     Measurement Measure(const IWaterfallView& view, const QPointF& from, const QPointF& to);
-    // The last measurement that belonged to no contact, shown until the next drag.
+    // The last measurement that belonged to no contact, shown until the next drag, its ends
+    // scrolling with the seabed.
     const Measurement& LooseMeasurement() const { return loose_; }
 
     // The text beside a contact's mark: "12", with its height and distance when measured.
@@ -152,5 +153,5 @@ private:
     std::optional<Drag> drag_;
     Measurement loose_;
     int looseChannel_ = -1;
-    QPointF looseFrom_, looseTo_;
+    Placed looseFrom_, looseTo_; // its ends' samples
 };

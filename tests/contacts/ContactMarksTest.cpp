@@ -427,6 +427,35 @@ TEST_F(ContactMarksTest, ADragFromAContactToItsShadowsEndGivesItsHeightAndAnyOth
     EXPECT_EQ(marks_->Measure(view_, open, target).contact, number);
 }
 
+TEST_F(ContactMarksTest, AMeasurementOfNoContactScrollsWithTheSeabedAndGoesWithIt) {
+    const QRgb green = qRgb(80, 255, 80);
+    const QPointF from(FakeView::XOf(geo::Side::Starboard, 100), 20.5);
+    const QPointF to(FakeView::XOf(geo::Side::Starboard, 400), 50.5);
+    marks_->OnGesture(Gesture(WaterfallGesture::DragMove, to, from), view_);
+    ASSERT_TRUE(marks_->OnGesture(Gesture(WaterfallGesture::DragEnd, to, from), view_));
+    ASSERT_EQ(marks_->LooseMeasurement().kind, CContactMarks::Measurement::Distance);
+    const QPointF middle = (from + to) / 2;
+    EXPECT_TRUE(AnyColourNear(Painted(view_), middle, 1, green));
+    // Thirty lines on, the line from one end to the other is thirty rows lower.
+    for (int i = 0; i < 30; ++i)
+        view_.AddLine(1015.0 + i * 0.1);
+    QImage image = Painted(view_);
+    EXPECT_TRUE(AnyColourNear(image, middle + QPointF(0, 30), 1, green));
+    EXPECT_FALSE(AnyColourNear(image, middle, 3, green));
+    // Shown in its own window only.
+    FakeView lowFrequency(1);
+    for (int i = 0; i < 150; ++i)
+        lowFrequency.AddLine(1000.0 + i * 0.1);
+    EXPECT_FALSE(AnyColourNear(Painted(lowFrequency), middle, 30, green));
+    // Its far end past the foot: no longer drawn, though still the last measurement.
+    for (int i = 0; i < 120; ++i)
+        view_.AddLine(1018.0 + i * 0.1);
+    image = Painted(view_);
+    for (int y = 0; y < FakeView::kHeight; ++y)
+        ASSERT_NE(image.pixel(int(middle.x()), y), green) << y;
+    EXPECT_EQ(marks_->LooseMeasurement().kind, CContactMarks::Measurement::Distance);
+}
+
 TEST_F(ContactMarksTest, EventsAreALineAcrossBothSideScanWaterfallsAtTheirTime) {
     Contact event;
     event.kind = ContactKind::Event;
