@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
         all.pings += f.pings;
         all.beneath += f.beneath;
         all.beneathFound += f.beneathFound;
+        all.wrecks += f.wrecks;
+        all.wreckProposals += f.wreckProposals;
+        all.mostOnAWreck = std::max(all.mostOnAWreck, f.mostOnAWreck);
     }
     if (seeds.size() > 1) {
         std::printf("all seeds\n\n%s", detect::FormatTruth(all).c_str());

@@ -14,32 +14,51 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Pings before the running mean of a range cell is trusted, and its time constant.
 constexpr int kWarmUp = 10;
 constexpr double kBackgroundPings = 48;
-// Metres each side of a cell over which its local level and spread are taken.
+// Metres nearer in than a cell over which its local level and spread are taken.
 constexpr double kLocalWindow = 4.0;
 // Nothing is looked for in the first return: its edge moves with the altitude faster than the
 // running mean follows.
-constexpr double kNadirMargin = 1.5;  // m of slant past the altitude
-constexpr double kNadirShare = 0.1;   // and this share of the altitude
-constexpr double kStrongLevel = 2.5;  // an echo alone stands this many times the local level
-constexpr double kStrongSigmas = 4.0; // and this many local spreads above it
-constexpr double kStrongNear = 2.0;   // within this many altitudes of slant, where shadows are short
-constexpr double kClipLow = 0.4;      // the seabed's own range on the normalised scale
+constexpr double kNadirMargin = 1.5; // m of slant past the altitude
+constexpr double kNadirShare = 0.05; // and this share of the altitude
+// A compact echo: three cells stand this many times the local level and this many local
+// spreads above it, over at most kBlobRun of slant; it scores 1 at kBlobRef times the level.
+constexpr double kBlobLevel = 1.6;
+constexpr double kBlobSigmas = 5.0;
+constexpr double kBlobKeep = 0.75; // of kBlobLevel, while the echo lasts
+constexpr double kBlobRun = 2.0;
+constexpr double kBlobRef = 2.4;
+constexpr double kStrongNear = 2.0; // altitudes of slant within which shadows are too short to measure
+constexpr double kClipLow = 0.4;    // the seabed's own range on the normalised scale
 constexpr double kClipHigh = 1.6;
 constexpr double kShadowLevel = 0.5;  // a shadow stays below this share of the local level
 constexpr double kShadowGap = 0.6;    // m of slant a shadow may start past its highlight
 constexpr double kMinShadow = 0.15;   // m of slant
-constexpr double kMinHeight = 0.25;   // m, from the shadow: lower is the seabed's own relief
+constexpr double kMinHeight = 0.3;    // m, from the shadow: lower is the seabed's own relief
 constexpr double kGuardMargin = 2.0;  // m before a shadow kept out of the background
 constexpr double kSmoothSpread = 0.3; // local spread of smooth ground, on the normalised scale
-constexpr double kRoughFloor = 0.5;
-constexpr double kMinSpread = 0.12;     // floor of the local spread, on the normalised scale
+constexpr double kRoughFloor = 0.7;
+constexpr double kMinSpread = 0.12; // floor of the local spread, on the normalised scale
+// Texture: the mean departure from the seabed's level of the picture smoothed over a metre,
+// averaged over the last kTexturePings pings and kTextureWindow either side. Plain sand and mud
+// read about 0.1, rock outcrop and sand-wave fields 0.2 and more; above kTextureLevel a
+// candidate's score falls with it, to no less than kTextureFloor of itself.
+constexpr double kTextureWindow = 10.0; // m
+constexpr float kTexturePings = 24.0f;
+constexpr double kTextureLevel = 0.15;
+constexpr double kTextureFloor = 0.8;
 constexpr std::uint64_t kMaxGap = 6;    // pings without a hit that end an object
 constexpr double kRangeTolerance = 2.0; // m of slant between the hits of one object
 constexpr int kMinPings = 2;
 constexpr double kLongFeature = 15.0; // m along the track: a crest or a scar, unless tall
 constexpr double kTallFeature = 1.0;  // m
-constexpr double kJoinDistance = 6.0; // m between the parts of one object
-constexpr double kHoldSeconds = 12.0; // an object passed waits this long for more of itself
+// The parts of one object touch: what they cover (face to shadow) lies within kTouchDistance;
+// for what stands kTallPart or more, a wreck's hull and superstructure, within kTallTouch, its
+// shadow included.
+constexpr double kTouchDistance = 1.5; // m
+constexpr double kTallPart = 2.0;      // m
+constexpr double kTallTouch = 8.0;     // m
+constexpr double kSpotSpacing = 0.5;   // m between the places kept of what an object covers
+constexpr double kHoldSeconds = 12.0;  // an object passed waits this long for more of itself
 
 } // namespace
 
@@ -65,9 +84,9 @@ void CSideScanDetector::Reset() {
         s.background.clear();
         s.open.clear();
         s.held.clear();
-        s.heldSince.clear();
         s.pings = 0;
     }
+    std::fill(std::begin(altitudes_), std::end(altitudes_), 0.0);
     samplesPerSide_ = 0;
     range_ = 0;
 }
@@ -102,6 +121,13 @@ void CSideScanDetector::Process(const geo::LineFacts& facts, std::span<const Sam
     }
     ++ping_;
     const double altitude = facts.nav->altitude;
+    // The first return of the last few dozen pings: where it was, the running mean still holds
+    // water or seabed that is no longer there, and nothing is looked for.
+    altitudes_[ping_ % kEdgePings] = altitude;
+    double edge = altitude;
+    for (std::size_t k = 0; k < std::min<std::uint64_t>(ping_, kEdgePings); ++k) {
+        edge = std::max(edge, altitudes_[k]);
+    }
     for (int k = 0; k < 2; ++k) {
         SideState& s = sides_[k];
         const geo::Side side = k == 0 ? geo::Side::Port : geo::Side::Starboard;
@@ -109,7 +135,7 @@ void CSideScanDetector::Process(const geo::LineFacts& facts, std::span<const Sam
         Normalise(s, altitude);
         s.hits.clear();
         if (s.pings > kWarmUp) {
-            FindHits(s, altitude);
+            FindHits(s, altitude, edge);
         }
         UpdateBackground(s);
         Merge(s, side, facts, out);
@@ -144,9 +170,6 @@ void CSideScanDetector::Normalise(SideState& s, double altitude) {
     const std::size_t count = s.cells.size();
     if (s.background.size() != count) {
         s.background.assign(s.cells.begin(), s.cells.end());
-        for (auto& r : s.recent) {
-            r.assign(count, 1.0f);
-        }
         s.pings = 0;
     }
     // The ping's level against the running mean, from the seabed past the first return: a gain
@@ -163,23 +186,25 @@ void CSideScanDetector::Normalise(SideState& s, double altitude) {
         std::nth_element(s.scratch.begin(), mid, s.scratch.end());
         scale = std::max(*mid, 1e-3f);
     }
-    std::vector<float>& now = s.recent[static_cast<std::size_t>(s.pings) % 3];
+    // One ping, not an average of a few: at a few pings a second a small stone's shadow is on
+    // one ping or two, and an average would fill it in.
     const float alpha = 1.0f / static_cast<float>(std::min<double>(s.pings + 1, kBackgroundPings));
+    s.now.resize(count);
+    s.previous.resize(count, 1.0f);
+    s.picture.resize(count);
     for (std::size_t c = 0; c < count; ++c) {
-        now[c] = s.cells[c] / (std::max(s.background[c], 1e-3f) * scale);
+        s.now[c] = s.cells[c] / (std::max(s.background[c], 1e-3f) * scale);
+        s.picture[c] = 0.5f * (s.now[c] + s.previous[c]);
     }
+    std::swap(s.now, s.previous);
     s.scale = scale;
     s.alpha = alpha;
     s.guard.assign(count, 0);
     ++s.pings;
-    s.picture.resize(count);
-    for (std::size_t c = 0; c < count; ++c) {
-        s.picture[c] = (s.recent[0][c] + s.recent[1][c] + s.recent[2][c]) * (1.0f / 3.0f);
-    }
 }
 
 void CSideScanDetector::UpdateBackground(SideState& s) {
-    const std::vector<float>& now = s.recent[static_cast<std::size_t>(s.pings - 1) % 3];
+    const std::vector<float>& now = s.previous; // this ping's, since the swap
     for (std::size_t c = 0; c < s.background.size(); ++c) {
         if (s.guard[c]) {
             continue; // a target, or one that stays at one range, must not become the background
@@ -190,7 +215,7 @@ void CSideScanDetector::UpdateBackground(SideState& s) {
     }
 }
 
-void CSideScanDetector::FindHits(SideState& s, double altitude) {
+void CSideScanDetector::FindHits(SideState& s, double altitude, double edge) {
     const std::vector<float>& p = s.picture;
     const std::size_t count = p.size();
     // Prefix sums of the picture clipped to the seabed's own range of values, so that targets
@@ -202,6 +227,35 @@ void CSideScanDetector::FindHits(SideState& s, double altitude) {
         s.sum[c + 1] = s.sum[c] + v;
         s.sum2[c + 1] = s.sum2[c] + v * v;
     }
+    // Texture, the picture smoothed over a metre (speckle out, blocks and crests in) against the
+    // seabed's level; averaged over pings, so that a target's own few pings hardly count.
+    {
+        const auto box = static_cast<std::size_t>(1.0 / cellMetres_);
+        s.smooth.assign(count, 1.0f);
+        for (std::size_t c = box; c + box < count; ++c) {
+            s.smooth[c] = static_cast<float>((s.sum[c + box / 2] - s.sum[c - box / 2]) /
+                                             static_cast<double>(2 * (box / 2)));
+        }
+        if (s.texture.size() != count) {
+            s.texture.assign(count, 0.0f);
+        }
+        const float a = 1.0f / kTexturePings;
+        for (std::size_t c = 0; c < count; ++c) {
+            s.texture[c] += a * (std::abs(s.smooth[c] - 1.0f) - s.texture[c]);
+        }
+        s.tsum.assign(count + 1, 0.0);
+        for (std::size_t c = 0; c < count; ++c) {
+            s.tsum[c + 1] = s.tsum[c] + s.texture[c];
+        }
+    }
+    const auto tw = static_cast<std::size_t>(kTextureWindow / cellMetres_);
+    // What a candidate's score keeps on textured ground.
+    const auto textured = [&](std::size_t c) {
+        const std::size_t a = c > tw ? c - tw : 0;
+        const std::size_t b = std::min(count, c + tw + 1);
+        const double texture = (s.tsum[b] - s.tsum[a]) / static_cast<double>(b - a);
+        return std::clamp(kTextureLevel / texture, kTextureFloor, 1.0);
+    };
     const auto window = static_cast<std::size_t>(kLocalWindow / cellMetres_);
     // The seabed's level and spread nearer in than a cell: a shadow is darker than the ground in
     // front of the object, and a long one would pull a window about its own start down.
@@ -218,7 +272,7 @@ void CSideScanDetector::FindHits(SideState& s, double altitude) {
         spread = std::max(spread, kMinSpread);
     };
     const auto first = std::max<std::size_t>(
-        1, static_cast<std::size_t>((altitude * (1 + kNadirShare) + kNadirMargin) / cellMetres_));
+        1, static_cast<std::size_t>((edge * (1 + kNadirShare) + kNadirMargin) / cellMetres_));
     const auto minShadow = std::max<std::size_t>(2, static_cast<std::size_t>(kMinShadow / cellMetres_));
     const double floor = 0.5 * Threshold();
     std::size_t c = first;
@@ -256,8 +310,12 @@ void CSideScanDetector::FindHits(SideState& s, double altitude) {
                 // behind a bright face is a low object seen from high up.
                 const double bright = std::min(2.0, std::max(0.0, highlight - 1.0) / 0.5);
                 const double dark = depth / 0.5 * std::min(1.0, length / 0.5);
+                // Only near nadir is a short shadow all that an object shows: farther out, where
+                // the shadow of anything worth proposing is long enough to measure, a bright face
+                // with a short shadow is a facet of rock or a ripple's flank.
                 const bool standing =
-                    std::isfinite(hit.height) && (hit.height >= kMinHeight || bright >= 1.0);
+                    std::isfinite(hit.height) &&
+                    (hit.height >= kMinHeight || (bright >= 1.0 && slant < kStrongNear * altitude));
                 // Rough ground (rock, boulder-strewn gravel) casts shadows of its own: the more
                 // the seabed around varies, the more a target must stand out of it.
                 const double rough = std::clamp(kSmoothSpread / spread, kRoughFloor, 1.0);
@@ -267,6 +325,9 @@ void CSideScanDetector::FindHits(SideState& s, double altitude) {
                                 ? 0.5 * (static_cast<double>(peak) + 0.5 + slant / cellMetres_) * cellMetres_
                                 : slant;
                 hit.cell = static_cast<double>(peak);
+                hit.nearEnd = static_cast<double>(peak) * cellMetres_;
+                hit.farEnd = hit.height >= kTallPart ? static_cast<double>(to) * cellMetres_ : slant;
+                hit.score *= textured(c);
                 if (hit.score >= floor) {
                     s.hits.push_back(hit);
                     // Its face and shadow with a margin: the face may be longer than the gap.
@@ -279,24 +340,30 @@ void CSideScanDetector::FindHits(SideState& s, double altitude) {
             c = std::max(to, c + 1);
             continue;
         }
-        if (static_cast<double>(c) * cellMetres_ < kStrongNear * altitude && p[c] > kStrongLevel * mean &&
-            p[c] > mean + kStrongSigmas * spread) {
-            // A strong, compact echo with no shadow to speak of: near nadir the shadow of a low
-            // object is a few centimetres of slant range.
+        const double bright3 = c + 1 < count ? (p[c - 1] + p[c] + p[c + 1]) / 3.0 : p[c];
+        if (bright3 > kBlobLevel * mean && bright3 > mean + kBlobSigmas * spread) {
+            // A compact echo that stands out of the ground in front of it: near nadir the
+            // shadow of a low object is a few centimetres of slant range, and far out over dark
+            // ground a small one's shadow is hardly darker than the ground.
             std::size_t to = c;
             std::size_t peak = c;
-            while (to < count && p[to] > 0.6 * kStrongLevel * mean) {
+            while (to + 1 < count && (p[to - 1] + p[to] + p[to + 1]) / 3.0 > kBlobKeep * kBlobLevel * mean) {
                 if (p[to] > p[peak]) {
                     peak = to;
                 }
                 ++to;
             }
             const double run = static_cast<double>(to - c) * cellMetres_;
+            const double peak3 = (p[peak - 1] + p[peak] + p[std::min(count - 1, peak + 1)]) / 3.0;
             Hit hit;
             hit.height = kNaN;
             hit.slant = (static_cast<double>(peak) + 0.5) * cellMetres_;
             hit.cell = static_cast<double>(peak);
-            hit.score = run <= 2.0 ? (p[peak] / mean - 1.0) / (kStrongLevel + 0.5) : 0.0;
+            hit.nearEnd = static_cast<double>(c) * cellMetres_;
+            hit.farEnd = static_cast<double>(to) * cellMetres_;
+            const double rough = std::clamp(kSmoothSpread / spread, kRoughFloor, 1.0);
+            hit.score =
+                run <= kBlobRun ? (peak3 / mean - 1.0) / (kBlobRef - 1.0) * rough * textured(peak) : 0.0;
             if (hit.score >= floor) {
                 s.hits.push_back(hit);
                 std::fill(s.guard.begin() + static_cast<std::ptrdiff_t>(c),
@@ -348,6 +415,27 @@ void CSideScanDetector::Merge(SideState& s, geo::Side side, const geo::LineFacts
             c.first = position;
         }
         c.last = position;
+        // What the object covers on this ping, from its face to where its shadow starts.
+        for (double slant = hit.nearEnd;; slant += kSpotSpacing) {
+            const double at = std::min(slant, hit.farEnd);
+            const auto place =
+                geo::SeabedPosition(facts, side, geo::GroundRange(at, altitude), options_.layback);
+            if (place) {
+                const Spot spot = SpotOf(*place);
+                bool near = false;
+                for (std::size_t k = c.spots.size() > 40 ? c.spots.size() - 40 : 0;
+                     k < c.spots.size() && !near; ++k) {
+                    near =
+                        std::hypot(spot.north - c.spots[k].north, spot.east - c.spots[k].east) < kSpotSpacing;
+                }
+                if (!near) {
+                    c.spots.push_back(spot);
+                }
+            }
+            if (at >= hit.farEnd) {
+                break;
+            }
+        }
         if (hit.score > c.best.score) {
             c.best.side = side;
             c.best.time = facts.time;
@@ -384,38 +472,78 @@ void CSideScanDetector::Close(SideState& s, Cluster& c, double now) {
     if (!std::isfinite(d.height) && c.tallest > 0) {
         d.height = c.tallest;
     }
-    // Joins what it lies next to among those held, and they join each other in turn.
+    // Joins what it lies next to or touches among those held, and they join each other in turn:
+    // the parts of a wreck, its hull, superstructure and mast, come one after another, each
+    // from where the last ended.
+    Held mine{d, now, std::move(c.spots)};
     for (bool joined = true; joined;) {
         joined = false;
         for (std::size_t k = 0; k < s.held.size(); ++k) {
-            const Detection& h = s.held[k];
-            if (!d.position || !h.position || geo::Distance(*d.position, *h.position) > kJoinDistance) {
+            Held& h = s.held[k];
+            if (!Touches(mine, h)) {
                 continue;
             }
-            const int pings = d.pings + h.pings;
-            const double height = std::fmax(d.height, h.height);
-            if (h.score > d.score) {
-                d = h;
+            const int pings = mine.detection.pings + h.detection.pings;
+            const double height = std::fmax(mine.detection.height, h.detection.height);
+            if (h.detection.score > mine.detection.score) {
+                mine.detection = h.detection;
             }
-            d.pings = pings;
-            d.height = height;
+            mine.detection.pings = pings;
+            mine.detection.height = height;
+            mine.spots.insert(mine.spots.end(), h.spots.begin(), h.spots.end());
             s.held.erase(s.held.begin() + static_cast<std::ptrdiff_t>(k));
-            s.heldSince.erase(s.heldSince.begin() + static_cast<std::ptrdiff_t>(k));
             joined = true;
             break;
         }
     }
-    s.held.push_back(d);
-    s.heldSince.push_back(now);
+    s.held.push_back(std::move(mine));
+}
+
+bool CSideScanDetector::Touches(const Held& a, const Held& b) {
+    // A wreck's parts lie further apart than a stone's: what stands tall reaches further.
+    const bool tall = std::fmax(a.detection.height, b.detection.height) >= kTallPart;
+    return Touches(a.spots, b.spots, tall ? kTallTouch : kTouchDistance);
+}
+
+bool CSideScanDetector::Touches(const std::vector<Spot>& a, const std::vector<Spot>& b, double within) {
+    for (const Spot& p : a) {
+        for (const Spot& q : b) {
+            if (std::hypot(p.north - q.north, p.east - q.east) <= within) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+CSideScanDetector::Spot CSideScanDetector::SpotOf(const geo::GeoPoint& p) {
+    if (!origin_) {
+        origin_ = p;
+    }
+    constexpr double kMetresPerDegree = 111'320.0;
+    constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+    return {(p.latitude - origin_->latitude) * kMetresPerDegree,
+            (p.longitude - origin_->longitude) * kMetresPerDegree *
+                std::cos(origin_->latitude * kRadiansPerDegree)};
 }
 
 void CSideScanDetector::Release(SideState& s, double now, std::vector<Detection>& out) {
     for (std::size_t k = 0; k < s.held.size();) {
+        // Still waits while more of it is being seen: a long wreck takes longer to pass than
+        // the hold.
+        for (const Cluster& c : s.open) {
+            if (std::isfinite(now) &&
+                Touches(c.spots, s.held[k].spots,
+                        std::fmax(c.tallest, s.held[k].detection.height) >= kTallPart ? kTallTouch
+                                                                                      : kTouchDistance)) {
+                s.held[k].since = now;
+                break;
+            }
+        }
         // A line without a time releases at once.
-        if (!(now - s.heldSince[k] < kHoldSeconds)) {
-            out.push_back(s.held[k]);
+        if (!(now - s.held[k].since < kHoldSeconds)) {
+            out.push_back(s.held[k].detection);
             s.held.erase(s.held.begin() + static_cast<std::ptrdiff_t>(k));
-            s.heldSince.erase(s.heldSince.begin() + static_cast<std::ptrdiff_t>(k));
         } else {
             ++k;
         }

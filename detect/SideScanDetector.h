@@ -8,19 +8,25 @@
 //    finer than any target worth proposing), then normalised by a running mean per range cell
 //    over the last few dozen pings (range fade, time-varied gain, the beam pattern) and by the
 //    ping's own median against that mean (gain steps, power changes): the seabed reads about 1.
-//  - The normalised cells are averaged over the last three pings.
+//    Each ping is searched on its own: at a few pings a second a small stone is on two or three.
 //  - A shadow is a run of cells below half the local level (its level and spread taken over a few
-//    metres either side, clipped to the seabed's own range of values); its highlight the
-//    brightest cell just before it. Shadow and highlight each make half the score, and the score
-//    falls where the local spread is high, so that grainy gravel and rock outcrop must stand out
+//    metres nearer in, clipped to the seabed's own range of values); its highlight the brightest
+//    cell just before it. Shadow and highlight each make half the score, and the score falls
+//    where the local spread is high, so that grainy gravel and rock outcrop must stand out
 //    further (the CFAR idea) than plain sand. A low shadow behind a dull face is the seabed's own
-//    relief and no target. Near nadir, where the shadow of a low object is only centimetres of
-//    slant range, a strong, compact echo alone is one too. The height comes from the shadow.
+//    relief and no target; only near nadir, where the shadow of a low object is centimetres of
+//    slant range, does a bright face make up for it. The height comes from the shadow.
+//  - A compact echo, a few decimetres to two metres of slant standing well out of the ground in
+//    front of it, is a target of its own: near nadir its shadow is too short to see, and far out
+//    over dark mud a small stone's shadow is hardly darker than the mud.
+//  - Texture, the seabed's own relief averaged over the last pings (rock outcrop, a sand-wave
+//    field), lowers every score over it: there a target must stand out of its neighbourhood.
 //  - Hits of consecutive pings on one side within two metres of range merge into one object; it
-//    is proposed when it has passed (a few pings without a hit), was seen on enough pings and was
-//    not a long, low feature along the track (a sand-wave crest, a trawl scar). Objects passed
-//    wait a few seconds, so that parts of one object that close one after another within a few
-//    metres come as one proposal.
+//    is proposed when it has passed (a few pings without a hit), was seen on two pings or more
+//    and was not a long, low feature along the track (a sand-wave crest, a trawl scar). Objects
+//    passed wait a few seconds, and while more of them is still being seen, so that the parts of
+//    one object that touch (what each covers, face to shadow, within a metre and a half; a wreck's
+//    tall parts within several metres) come as one proposal, and stones apart stay apart.
 // Pairing over a plain CFAR threshold on brightness: a bright patch alone is as often a patch of
 // gravel or a rock; the shadow is what says that something stands above the seabed, and gives
 // its height.
@@ -80,8 +86,14 @@ private:
     struct Hit {
         double slant = 0;
         double score = 0;
-        double height = 0; // NaN without a shadow
-        double cell = 0;   // range cell of the highlight's peak (or the shadow's start)
+        double height = 0;              // NaN without a shadow
+        double cell = 0;                // range cell of the highlight's peak (or the shadow's start)
+        double nearEnd = 0, farEnd = 0; // m of slant the object spans on this ping: face to shadow
+    };
+    // A place in metres north and east of the first position the detector saw: near enough for
+    // the distances between the parts of one object.
+    struct Spot {
+        double north = 0, east = 0;
     };
     struct Cluster {
         double nearSlant = 0, farSlant = 0; // of its hits
@@ -93,13 +105,22 @@ private:
         int heightCount = 0;
         Detection best;
         std::optional<geo::GeoPoint> first, last; // where it was seen first and last
+        std::vector<Spot> spots;                  // where its hits lie, a few decimetres apart
+    };
+    struct Held {
+        Detection detection;
+        double since = 0;
+        std::vector<Spot> spots;
     };
     struct SideState {
-        std::vector<float> cells;      // this ping, from nadir outward
-        std::vector<float> background; // running mean per range cell
-        std::vector<float> recent[3];  // normalised cells of the last pings
-        std::vector<double> sum, sum2; // prefix sums of the averaged picture
-        std::vector<float> picture;    // the normalised picture averaged over the last pings
+        std::vector<float> cells;         // this ping, from nadir outward
+        std::vector<float> background;    // running mean per range cell
+        std::vector<double> sum, sum2;    // prefix sums of the picture, clipped
+        std::vector<float> smooth;        // the picture over a metre
+        std::vector<float> texture;       // running mean per range cell of the smoothed picture's departure
+        std::vector<double> tsum;         // prefix sums of texture
+        std::vector<float> now, previous; // normalised pings
+        std::vector<float> picture;       // the last two, averaged
         std::vector<float> scratch;
         std::vector<std::uint8_t> guard; // cells of this ping's hits, kept out of the background
         float scale = 1, alpha = 1;
@@ -107,8 +128,7 @@ private:
         std::vector<Cluster> open;
         // Objects passed but held a few seconds, so that the parts of one wreck (or the stones of
         // one heap) that close one after another come together as one proposal.
-        std::vector<Detection> held;
-        std::vector<double> heldSince;
+        std::vector<Held> held;
         int pings = 0;
     };
 
@@ -117,12 +137,16 @@ private:
     template <typename Sample>
     void FillCells(SideState& s, std::span<const Sample> line, geo::Side side, std::uint32_t n);
     void Normalise(SideState& s, double altitude);
-    void FindHits(SideState& s, double altitude);
+    // edge: the highest altitude of the last pings, the first return's farthest.
+    void FindHits(SideState& s, double altitude, double edge);
     void UpdateBackground(SideState& s);
     void Merge(SideState& s, geo::Side side, const geo::LineFacts& facts, std::vector<Detection>& out);
     void Close(SideState& s, Cluster& c, double now);
     void Release(SideState& s, double now, std::vector<Detection>& out);
+    static bool Touches(const Held& a, const Held& b);
+    static bool Touches(const std::vector<Spot>& a, const std::vector<Spot>& b, double within);
     double Threshold() const;
+    Spot SpotOf(const geo::GeoPoint& p);
 
     DetectorOptions options_;
     SideState sides_[2];
@@ -131,6 +155,9 @@ private:
     std::uint32_t cellSamples_ = 1;
     double cellMetres_ = kCellMetres;
     std::uint64_t ping_ = 0;
+    std::optional<geo::GeoPoint> origin_; // of the spots
+    static constexpr std::size_t kEdgePings = 24;
+    double altitudes_[kEdgePings] = {}; // of the last pings, by ping number
 };
 
 } // namespace detect

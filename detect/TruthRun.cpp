@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <numbers>
 
 namespace detect {
@@ -85,6 +86,7 @@ TruthFigures RunTruth(const TruthRunOptions& o) {
     hf.SetRange(o.range);
     CTargetTruth truth(sea, track);
     CSideScanDetector detector(o.detector);
+
     const Local local(plan);
 
     const std::uint32_t n = hf.Samples();
@@ -151,6 +153,7 @@ TruthFigures RunTruth(const TruthRunOptions& o) {
         bool beneath = false; // within the cone below the vehicle no side scan images
         bool found = false;
         double slant = 0, altitude = 0;
+        int wreckProposals = 0; // true proposals on it, if it is a wreck
     };
     std::vector<Target> targets;
     const double edge = 2.0 * o.pingRate; // pings: the first and last two seconds do not count
@@ -223,19 +226,26 @@ TruthFigures RunTruth(const TruthRunOptions& o) {
         // Every counting target within the limit on that side is found (a boulder pair, a
         // wreck with its debris).
         for (Target& x : targets) {
-            if (x.side != side || x.found) {
+            if (x.side != side) {
                 continue;
             }
             double error = std::hypot(north - x.north, east - x.east);
-            if (std::string_view(x.truth.kind) == "wreck") {
+            const bool wreck = std::string_view(x.truth.kind) == "wreck";
+            if (wreck) {
                 error = std::max(0.0, error - 0.5 * x.truth.length);
             }
-            x.found = error <= limit;
+            x.found = x.found || error <= limit;
+            x.wreckProposals += wreck && error <= limit;
         }
     }
     for (const Target& x : targets) {
         if (x.side < 0) {
             continue;
+        }
+        if (std::string_view(x.truth.kind) == "wreck") {
+            ++f.wrecks;
+            f.wreckProposals += x.wreckProposals;
+            f.mostOnAWreck = std::max(f.mostOnAWreck, x.wreckProposals);
         }
         if (x.beneath) {
             ++f.beneath;
@@ -293,6 +303,11 @@ std::string FormatTruth(const TruthFigures& f) {
         std::snprintf(tail, sizeof tail, "\n%d pings", f.pings);
     }
     out += tail;
+    if (f.wrecks > 0) {
+        std::snprintf(tail, sizeof tail, "; %d proposals on %d wrecks (at most %d on one)", f.wreckProposals,
+                      f.wrecks, f.mostOnAWreck);
+        out += tail;
+    }
     const int all = f.total.targets + f.beneath;
     std::snprintf(tail, sizeof tail,
                   "; %d more beneath the vehicle (within 30 degrees of the vertical), %d of them found: "

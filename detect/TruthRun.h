@@ -62,6 +62,9 @@ struct TruthFigures {
     double medianError = 0;        // m; below 0 when not known (figures added up)
     int beneath = 0;               // targets within 10 to 90 % of the range but in the nadir gap
     int beneathFound = 0;
+    int wrecks = 0;         // that count
+    int wreckProposals = 0; // true proposals on them
+    int mostOnAWreck = 0;
 };
 
 TruthFigures RunTruth(const TruthRunOptions& options);

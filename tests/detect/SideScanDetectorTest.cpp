@@ -186,22 +186,33 @@ TEST(SideScanDetector, ANewRangeStartsANewPictureOnItsOwnScale) {
     EXPECT_NEAR(out[0].groundRange, o.ground, 1.0);
 }
 
-TEST(SideScanDetector, PartsOfOneObjectSeenOneAfterAnotherAreOneProposal) {
-    // Two parts a few metres apart along the track, each seen on a few pings with a gap between
-    // them (a wreck's bow and stern), and a stone 15 m further on.
-    CSurvey survey;
-    Object bow, stern, stone;
-    bow.first = 60;
-    bow.last = 66;
-    stern.first = 76;
-    stern.last = 82;
-    stone.first = 130;
-    stone.last = 136;
-    survey.objects = {bow, stern, stone};
-    CSideScanDetector detector;
-    const auto found = survey.Run(detector, 260);
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_GE(found[0].pings + found[1].pings, 12);
+TEST(SideScanDetector, TallPartsSeenOneAfterAnotherAreOneProposalStonesApartAreTwo) {
+    // Two parts 3 m apart along the track, each seen on a few pings with a gap between them, and
+    // a stone 15 m further on: a wreck's bow and stern are one, two stones side by side are two.
+    struct Case {
+        const char* name;
+        double height;
+        std::size_t proposals;
+    };
+    for (const Case c : {Case{"wreck", 2.5, 2}, Case{"stones", 1.0, 3}}) {
+        SCOPED_TRACE(c.name);
+        CSurvey survey;
+        Object bow, stern, stone;
+        bow.first = 60;
+        bow.last = 66;
+        stern.first = 76;
+        stern.last = 82;
+        bow.height = stern.height = c.height;
+        stone.first = 130;
+        stone.last = 136;
+        survey.objects = {bow, stern, stone};
+        CSideScanDetector detector;
+        const auto found = survey.Run(detector, 260);
+        ASSERT_EQ(found.size(), c.proposals);
+        if (c.proposals == 2) {
+            EXPECT_GE(found[0].pings + found[1].pings, 12);
+        }
+    }
 }
 
 TEST(SideScanDetector, ResetForgetsWhatIsOpenAndWhatIsHeld) {
