@@ -89,11 +89,20 @@ void CContactDesk::OnSonarLine(int, const std::uint8_t*, std::uint32_t, const ge
         lineFix_ = facts.nav;
 }
 
+void CContactDesk::SetRecording(std::string fileName) {
+    recording_ = std::move(fileName);
+    lineFix_.reset();
+    staleFix_ = presentFix_ ? presentFix_() : std::nullopt;
+}
+
 int CContactDesk::DropEvent() {
     Contact event;
     event.kind = ContactKind::Event;
     event.recording = recording_;
     std::optional<geo::NavFix> fix = presentFix_ ? presentFix_() : std::nullopt;
+    if (fix && staleFix_ && fix->time == staleFix_->time && fix->latitude == staleFix_->latitude &&
+        fix->longitude == staleFix_->longitude)
+        fix.reset(); // none has come since
     if (lineFix_ && (!fix || lineFix_->time > fix->time))
         fix = lineFix_;
     if (fix) {

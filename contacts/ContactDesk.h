@@ -58,12 +58,16 @@ public:
     // carry the vehicle's place themselves, so the newest of them is a fix for events too.
     void OnSonarLine(int channel, const std::uint8_t* bytes, std::uint32_t count,
                      const geo::LineFacts& facts) override;
-    // The recording being played ("" when live): entries made now carry its file name.
-    void SetRecording(std::string fileName) { recording_ = std::move(fileName); }
+    // The recording being played ("" when live): entries made now carry its file name. From
+    // now on the present is the recording's (or live again): the navigation's fix of now and
+    // the lines' of before are of what was shown before, and an event takes neither (an XTF
+    // file's pings bring their own places, which the navigation does not get).
+    void SetRecording(std::string fileName);
     const std::string& Recording() const { return recording_; }
 
     // An event at the vehicle's present place and time: the newer of the navigation's fix and
-    // the newest line's (the clock's time and no position when neither has come). Its number.
+    // the newest line's, of those come since the recording last changed (the clock's time and
+    // no position when neither has come). Its number.
     int DropEvent();
 
     // The key E anywhere in the application drops an event, except where a text is being typed.
@@ -79,6 +83,7 @@ private:
     QWidget* parent_;
     std::function<std::optional<geo::NavFix>()> presentFix_;
     std::string recording_;
-    std::optional<geo::NavFix> lineFix_; // of the newest line that had one
+    std::optional<geo::NavFix> lineFix_;  // of the newest line that had one
+    std::optional<geo::NavFix> staleFix_; // the navigation's newest when the recording changed
     bool keyInstalled_ = false;
 };

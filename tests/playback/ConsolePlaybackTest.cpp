@@ -6,6 +6,7 @@
 #include "XtfFixture.h"
 #include "app/ConsoleTemplates.h"
 #include "app/PanelTab.h"
+#include "contacts/ContactDesk.h"
 #include "imagery/WaterfallDlg.h"
 #include "platform/testing/TestDoubles.h"
 #include "playback/PlaybackPage.h"
@@ -13,6 +14,8 @@
 #include "ruskel/ZorvEncode.h"
 #include "ruskel/ZorvFileWriter.h"
 
+#include <QApplication>
+#include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -394,6 +397,62 @@ TEST_F(ConsolePlaybackTest, AnXtfPingGivesItsLineTheNavigationOfItsOwnHeader) {
     EXPECT_DOUBLE_EQ(newest->facts.nav->altitude, 12.5);
     EXPECT_DOUBLE_EQ(newest->facts.nav->depth, 40.25);
     EXPECT_DOUBLE_EQ(lines.Recent(1)->facts.nav->latitude, 63.25);
+}
+
+TEST_F(ConsolePlaybackTest, KeyEDuringAnXtfFileDropsAnEventAtThePlayedPingsPlaceAndTimeOnTheWaterfall) {
+    CContactDesk& desk = *Console().Contacts();
+    // The last fix of a live run before, newer than the file's pings.
+    std::optional<geo::NavFix> navigation =
+        geo::NavFix{.time = 1.9e9, .latitude = 59.5, .longitude = 10.25, .heading = 90, .altitude = 10};
+    desk.SetPresentFix([&] { return navigation; });
+    Click(Console().GetDlgItem(IDC_SSS_HF));
+    vesksim::CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 1, .samplesPerChannel = 4});
+    // An odd count: the window draws every second line, so the last is drawn too.
+    for (std::uint8_t i = 0; i < 21; ++i) {
+        vesksim::XtfPing ping;
+        ping.second = i;
+        ping.hundredths = 25;
+        ping.latitude = 63.25 + i * 0.001;
+        ping.longitude = -8.5;
+        ping.heading = 271.5f;
+        ping.altitude = 12.5f;
+        ping.slantRange = 60;
+        xtf.WritePing(ping, Samples(4, 60), Samples(4, 60));
+    }
+    Script().QueueOpenFileAnswer({QString::fromStdString(files_.Write("events.xtf", xtf.Bytes()))});
+    Page().OnOpenFile();
+    Play();
+    const CScrollbackHistory& lines = Console().Displays().HighFrequency()->Scrollback();
+    ASSERT_TRUE(WaitFor([&] { return lines.Count() >= 21 && Idle(); }));
+
+    // (The list may hold what earlier runs left in the data folder.)
+    const int before = desk.List().Count();
+    Console().activateWindow();
+    QApplication::setActiveWindow(&Console());
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &Console(),
+                    Qt::Key_E);
+    ASSERT_EQ(desk.List().Count(), before + 1);
+    const Contact event = desk.List().At(before);
+    EXPECT_EQ(event.kind, ContactKind::Event);
+    // 2024-03-01 12:00:20.25 UTC, the last ping's, and its place.
+    EXPECT_DOUBLE_EQ(event.time, 19'783.0 * 86'400 + 43'220.25);
+    ASSERT_TRUE(event.position.has_value());
+    EXPECT_DOUBLE_EQ(event.position->latitude, 63.25 + 20 * 0.001);
+    EXPECT_DOUBLE_EQ(event.position->longitude, -8.5);
+    EXPECT_EQ(event.recording, "events.xtf");
+    // Marked on the waterfall at the line of that ping.
+    CWaterfallDlg& hf = *Console().Displays().HighFrequency();
+    ASSERT_TRUE(WaitFor([&] { return hf.isVisible() && !hf.PictureRect().isEmpty(); }));
+    const auto mark = desk.Marks().MarkPoint(event, hf);
+    ASSERT_TRUE(mark.has_value());
+    EXPECT_EQ(hf.PickAt(*mark)->serial, lines.NewestSerial());
+
+    // A fix the navigation gets while the file plays (a recording's own) is the present again.
+    navigation->time = 1.9e9 + 1;
+    desk.DropEvent();
+    ASSERT_EQ(desk.List().Count(), before + 2);
+    EXPECT_DOUBLE_EQ(desk.List().At(before + 1).position->latitude, 59.5);
 }
 
 // A long line's separator: 32 dashes of equal length, highest first.
