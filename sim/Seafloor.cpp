@@ -132,7 +132,10 @@ CSeafloor::CSeafloor(std::uint64_t seed, Landmarks landmarks, SeabedStyle style)
     const std::size_t placed = landmarks_.objects.size();
     for (std::size_t i = 0; i < placed; ++i) {
         SeabedObject& object = landmarks_.objects[i];
-        object.radius = 0.5 * std::hypot(object.length, object.width);
+        // A boulder is a dome over a circle of its length; a wreck's hull fits in the circle
+        // round its length and beam.
+        object.radius = object.kind == SeabedObject::Boulder ? 0.5 * std::max(object.length, object.width)
+                                                             : 0.5 * std::hypot(object.length, object.width);
         object.texture = Hash(seed_ + kSaltObjects, 0xF1ACEDull, i);
         if (object.kind == SeabedObject::Wreck) {
             CRandom rng(object.texture);

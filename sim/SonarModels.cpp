@@ -45,6 +45,9 @@ constexpr double kRingDecay = 1.8;
 // its edge is, as a fraction of the depression angle of the line of sight.
 constexpr double kShadowLeak = 0.08;
 constexpr double kShadowSoftness = 0.03;
+// An object's edge is sharp: its shadow's edge blurs only by the sound's diffraction and the
+// beam's width (the sub-beams), a few centimetres at the ranges it is seen from.
+constexpr double kObjectShadowSoftness = 0.001;
 // The speckle's part that belongs to the spot on the seabed and runs on from ping to ping; the
 // rest is fresh on every ping.
 constexpr double kTiedSpeckle = 0.88;
@@ -429,6 +432,7 @@ void CSideScanModel::CastObjects(const VehicleState& v, double un, double ue, st
     const double ae = std::sin(v.heading * kDeg);
     nearObject_.assign(count, 0);
     std::size_t first = count;
+    double tallest = 0;
     for (const auto& o : objects_) {
         const double dn = o.north - v.north;
         const double de = o.east - v.east;
@@ -443,18 +447,28 @@ void CSideScanModel::CastObjects(const VehicleState& v, double un, double ue, st
             nearObject_[j] = 1;
         }
         first = std::min(first, j0);
+        tallest = std::max(tallest, 1.3 * o.height); // a wreck's mast stands above its height
     }
     if (first >= count) {
         return;
     }
+    // An object's echo comes back from its surface, nearer in slant range than the seabed below
+    // it by up to its height: start early enough to take the nearest.
+    first -= std::min(first, static_cast<std::size_t>(tallest / g) + 1);
     // Each sub-beam looks a little ahead or behind, by a share of the beam width: a target is
     // seen, and shades the seabed, over the whole footprint.
     beamLevel_.assign(count - first, 0.0);
+    subBeam_.resize(count - first);
     for (int b = 0; b < kSubBeams; ++b) {
         const double offset = kSubBeamOffset[b] * spec_.beamWidth;
         double minTan = ground_[first].minTan;
+        bool objectCasts = false; // whether an object's top sets the line of sight
         double prevTop = first > 0 ? ground_[first - 1].height : ground_[first].height;
         double prevDrop = first > 0 ? ground_[first - 1].drop : ground_[first].drop;
+        std::fill(subBeam_.begin(), subBeam_.end(), 0.0);
+        double prevSlant = ground_[first].slant;
+        double prevEcho = 0;
+        std::size_t bin = first;
         for (std::size_t j = first; j < count; ++j) {
             const GroundPoint& q = ground_[j];
             const double y = static_cast<double>(j) * g;
@@ -486,10 +500,50 @@ void CSideScanModel::CastObjects(const VehicleState& v, double un, double ue, st
             double shade = 0;
             if (y > 0) {
                 const double tanDepression = drop / y;
-                shade = Smooth01((tanDepression / minTan - 1.0) / kShadowSoftness);
-                minTan = std::min(minTan, tanDepression);
+                // The relief's shadows are soft; an object's edge is sharp and casts a crisp one.
+                const double softness = objectCasts ? kObjectShadowSoftness : kShadowSoftness;
+                shade = Smooth01((tanDepression / minTan - 1.0) / softness);
+                if (tanDepression < minTan) {
+                    minTan = tanDepression;
+                    objectCasts = objectHeight > 0.02;
+                }
             }
-            beamLevel_[j - first] += kSubBeamWeight[b] * echo * (1.0 - shade * (1.0 - kShadowLeak));
+            echo *= 1.0 - shade * (1.0 - kShadowLeak);
+            // The surface answers at its own slant range, nearer than the seabed below it (an
+            // object's face lays over the seabed before it). The echo of the stretch from the
+            // last point to this one is spread over the samples of the slant ranges it spans:
+            // a face turned to the sonar crowds into few and is bright, one turned away thins
+            // out, and where two stretches overlap their echoes add.
+            const double bare = q.drop - q.height;
+            const double slant = q.slant - (std::sqrt(y * y + bare * bare) - std::sqrt(y * y + drop * drop));
+            if (j > first) {
+                const double lo = std::min(prevSlant, slant);
+                const double hi = std::max(prevSlant, slant);
+                const double energy = prevEcho * (q.slant - ground_[j - 1].slant);
+                while (bin > first && ground_[bin].slant > lo) {
+                    --bin;
+                }
+                while (bin + 2 < count && ground_[bin + 1].slant <= lo) {
+                    ++bin;
+                }
+                for (std::size_t m = bin; m + 1 < count && ground_[m].slant < hi; ++m) {
+                    const double width = ground_[m + 1].slant - ground_[m].slant;
+                    const double overlap =
+                        hi > lo ? (std::min(hi, ground_[m + 1].slant) - std::max(lo, ground_[m].slant)) /
+                                      (hi - lo)
+                                : 1.0;
+                    subBeam_[m - first] += energy * std::max(overlap, 0.0) / width;
+                    if (hi <= lo) {
+                        break;
+                    }
+                }
+            }
+            prevSlant = slant;
+            prevEcho = echo;
+        }
+        subBeam_[count - 1 - first] += prevEcho;
+        for (std::size_t m = first; m < count; ++m) {
+            beamLevel_[m - first] += kSubBeamWeight[b] * subBeam_[m - first];
         }
     }
     for (std::size_t j = first; j < count; ++j) {

@@ -112,6 +112,7 @@ private:
     double profileStep_ = 1;
     std::vector<GroundPoint> ground_;
     std::vector<double> beamLevel_;
+    std::vector<double> subBeam_;
     std::vector<std::uint8_t> nearObject_;
     std::vector<SeabedObject> objects_;
     std::vector<TrawlMark> marks_;

@@ -376,7 +376,10 @@ TEST_P(ShadowTest, ShadowIsDarkNotEmptyAndAsLongAsTheGeometry) {
     // The line of sight over the top meets the seabed again at d h / (h - H).
     const double end = c.distance * h / (h - c.height);
     const double seabed = Mean(s, at(c.distance - 10), at(c.distance - 4));
-    const double highlight = Mean(s, at(c.distance - kRadius), at(c.distance));
+    // The face turned to the sonar answers from its foot to its top, the top at its own slant
+    // range, nearer than the seabed below it.
+    const double highlight = Mean(s, at(c.distance - kRadius),
+                                  static_cast<std::size_t>(std::hypot(c.distance, h - c.height) / dr));
     const auto from = at(c.distance + kRadius + 0.3);
     const auto to = at(end - 0.8);
     ASSERT_GT(to, from + 50);
@@ -555,3 +558,93 @@ TEST(SideScanNadir, GapFollowsTheAltitudeOfTheNavigationRecords) {
 }
 
 } // namespace
+
+// The shadow in slant range as the echo-shadow height rests on it: the sound that grazes a
+// boulder comes back from the grazing point itself, nearer than the seabed below it, and the
+// shadow runs from there to where that line of sight meets the seabed. A boulder is a dome (half
+// an ellipsoid), so the grazing point lies where the dome's slope is the line of sight's.
+struct SlantShadowCase {
+    const char* name;
+    double distance; // metres to starboard of the boulder's middle
+    double radius;
+    double height;
+};
+
+class SlantShadowTest : public ::testing::TestWithParam<SlantShadowCase> {};
+
+TEST_P(SlantShadowTest, RunsFromTheGrazingPointsSlantRangeToTheSeabedsBeyond) {
+    const SlantShadowCase& c = GetParam();
+    const CSeafloor probeSea(21, {}, SeabedStyle::Plain);
+    const VehicleState probe = CSurveyTrack(probeSea).At(5.0);
+    const double dir = (probe.heading + 90.0) * std::numbers::pi / 180.0;
+    Landmarks lm;
+    SeabedObject rock;
+    rock.kind = SeabedObject::Boulder;
+    rock.length = rock.width = 2 * c.radius;
+    rock.height = c.height;
+    rock.north = probe.north + c.distance * std::cos(dir);
+    rock.east = probe.east + c.distance * std::sin(dir);
+    lm.objects.push_back(rock);
+    const CSeafloor sea(21, lm, SeabedStyle::Plain);
+    const CSurveyTrack track(sea);
+    const VehicleState v = track.At(5.0);
+    SideScan sonar(sea, track, 21, kHigh);
+    // A few pings from the same place: the seabed's speckle stays, the fresh part averages out.
+    std::vector<double> s(sonar.n, 0.0);
+    for (std::uint64_t ping = 0; ping < 4; ++ping) {
+        const auto one = sonar.Ping(ping, v)[1];
+        for (std::size_t i = 0; i < s.size(); ++i)
+            s[i] += one[i] / 4;
+    }
+    const double dr = sonar.dr;
+    // The transducer's height over the seabed where the boulder stands (the seabed slopes a
+    // little across the track).
+    const double a = sea.Depth(rock.north, rock.east) - v.depth;
+
+    // The grazing point (ground range, height): the dome's slope there, h u / (r sqrt(1 - u^2))
+    // at a share u of its radius beyond the middle, equals the line of sight's (a - z) / y.
+    double u = 0, z = c.height;
+    for (int i = 0; i < 30; ++i) {
+        const double m = c.radius / c.height * (a - z) / (c.distance + u * c.radius);
+        u = m / std::sqrt(1 + m * m);
+        z = c.height / std::sqrt(1 + m * m);
+    }
+    const double grazing = c.distance + u * c.radius;
+    const double start = std::hypot(grazing, a - z);
+    const double end = std::hypot(grazing * a / (a - z), a);
+
+    // The edges where the level, over 10 cm, crosses half the seabed's: the shadow is where it
+    // falls below a third of it, and lasts until it is back above two thirds.
+    const auto at = [&](double slant) { return static_cast<std::size_t>(slant / dr); };
+    const double seabed = 0.5 * (Mean(s, at(start - 8), at(start - 3)) + Mean(s, at(end + 2), at(end + 7)));
+    const auto window = static_cast<std::size_t>(0.1 / dr);
+    const auto level = [&](std::size_t i) { return Mean(s, i - window / 2, i + window / 2 + 1) / seabed; };
+    std::size_t dark = at(start - 0.5);
+    while (dark < at(end) && level(dark) > 0.33)
+        ++dark;
+    std::size_t down = dark;
+    while (level(down) < 0.5)
+        --down;
+    std::size_t lit = dark;
+    while (lit < at(end + 1.0) && level(lit) < 0.67)
+        ++lit;
+    std::size_t up = lit;
+    while (level(up - 1) >= 0.5)
+        --up;
+    const double measuredStart = (down + 1) * dr;
+    const double measuredEnd = up * dr;
+    // Speckle and the dome's dim far side move an edge by a few pulse lengths; the seabed below
+    // the grazing point lies z a / start further (0.3 to 0.6 m here), and the geometric end of a
+    // soft edge half a metre on.
+    EXPECT_NEAR(measuredStart, start, 0.2) << "from the grazing point's own slant range";
+    EXPECT_NEAR(measuredEnd, end, 0.2) << "to where its line of sight meets the seabed";
+    EXPECT_NEAR(a * (measuredEnd - measuredStart) / measuredEnd, z, 0.15 * z)
+        << "so the height by similar triangles is the grazing point's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Boulders, SlantShadowTest,
+                         ::testing::Values(SlantShadowCase{"Low", 25.0, 0.6, 0.5},
+                                           SlantShadowCase{"TallMid", 31.0, 1.0, 0.9},
+                                           SlantShadowCase{"TallNear", 15.0, 1.0, 1.2},
+                                           SlantShadowCase{"Steep", 17.0, 0.7, 0.72}),
+                         [](const auto& info) { return std::string(info.param.name); });
