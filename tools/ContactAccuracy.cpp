@@ -7,6 +7,8 @@
 #include "../tests/console/ContactAccuracy.h"
 #include "PlaybackToolSupport.h"
 
+#include "sim/Seafloor.h"
+#include "sim/SurveyTrack.h"
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -75,18 +77,33 @@ int main(int argc, char** argv) {
     }
     std::vector<double> errors, heights;
     double worst = 0, worstHeight = 0;
-    int passed = 0, count = 0;
-    std::printf("%4s %-8s %7s %6s %8s %7s %7s %7s %7s\n", "id", "kind", "slant", "share", "error", "allowed",
-                "height", "truth", "h.err%");
+    int passed = 0, count = 0, heightsWithin = 0;
     const auto truth = contact_accuracy::ReadTruth(options.targetsOut);
+    // The seabed below the vehicle where each target stands, from the simulator's own seafloor:
+    // how far the flat seabed the console assumes is off there.
+    vesksim::SurveyPlan plan;
+    vesksim::ChooseSurveyArea(vesksim::CSeafloor(options.seed), plan);
+    const vesksim::CSeafloor seafloor(options.seed, vesksim::MakeLandmarks(plan));
+    double lat0 = 0, lon0 = 0, latN = 0, lonN = 0, latE = 0, lonE = 0;
+    vesksim::LocalToGeographic(plan, 0, 0, lat0, lon0);
+    vesksim::LocalToGeographic(plan, 1000, 0, latN, lonN);
+    vesksim::LocalToGeographic(plan, 0, 1000, latE, lonE);
+    std::printf("%4s %-8s %6s %6s %6s %5s %6s %6s %6s %6s %6s %6s %6s %7s\n", "id", "kind", "length", "slant",
+                "share", "alt", "alt.t", "offset", "error", "allow", "height", "top", "grazed", "h.err%");
     for (const auto& target : truth) {
         const auto r = contact_accuracy::MeasureTarget(recorder.lines, target);
         if (!r.measured)
             continue;
-        std::printf("%4d %-8s %7.2f %6.2f %8.3f %7.2f %7.3f %7.3f %7.1f  along %6.2f across %6.2f\n",
-                    target.id, target.kind.c_str(), r.slantRange, r.rangeShare, r.positionError, r.allowed,
-                    r.height, target.height, 100 * r.heightError, r.alongError, r.acrossError);
-        if (!contact_accuracy::IsCompactAndAlone(target, truth) || r.rangeShare < 0.1 || r.rangeShare > 0.9)
+        const double north = (target.latitude / geo::kDegreesPerRadian - lat0) / (latN - lat0) * 1000;
+        const double east = (target.longitude / geo::kDegreesPerRadian - lon0) / (lonE - lon0) * 1000;
+        const auto& nav = *recorder.lines[r.line].facts.nav;
+        const bool counted =
+            contact_accuracy::IsCompactAndAlone(r, truth) && r.rangeShare >= 0.1 && r.rangeShare <= 0.9;
+        std::printf("%4d %-8s %6.2f %6.2f %6.2f %5.2f %6.2f %6.2f %6.3f %6.2f %6.3f %6.3f %6.3f %7.1f %s\n",
+                    target.id, target.kind.c_str(), target.length, r.slantRange, r.rangeShare, nav.altitude,
+                    seafloor.Depth(north, east) - nav.depth, r.highlightOffset, r.positionError, r.allowed,
+                    r.height, target.height, r.grazed, 100 * r.heightError, counted ? "counted" : "");
+        if (!counted)
             continue;
         ++count;
         passed += r.positionError <= r.allowed;
@@ -95,13 +112,15 @@ int main(int argc, char** argv) {
         if (std::isfinite(r.heightError)) {
             heights.push_back(std::fabs(r.heightError));
             worstHeight = std::max(worstHeight, std::fabs(r.heightError));
+            heightsWithin += std::fabs(r.heightError) <= 0.2;
         }
     }
-    std::printf("compact, lone targets within 10-90 %% of the range: %d, position within bounds: %d\n", count,
-                passed);
+    std::printf("counted (compact, lone, within 10-90 %% of the range): %d, position within bounds: %d\n",
+                count, passed);
     std::printf("position error: median %.3f m, worst %.3f m\n", contact_accuracy::Median(errors), worst);
-    std::printf("height error: median %.1f %%, worst %.1f %% (%zu shadows)\n",
-                100 * contact_accuracy::Median(heights), 100 * worstHeight, heights.size());
+    std::printf("height error (of the height the sound grazes): median %.1f %%, worst %.1f %%, %d of %zu "
+                "within 20 %%\n",
+                100 * contact_accuracy::Median(heights), 100 * worstHeight, heightsWithin, heights.size());
     console.EndConsole();
     return 0;
 }

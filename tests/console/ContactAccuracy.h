@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,7 +66,9 @@ struct Result {
     double positionError = 0;               // m
     double allowed = 0;                     // max(1 m, 1 % of the slant range)
     double height = NAN;                    // from the shadow
-    double heightError = NAN;               // share of the true height
+    double heightError = NAN;               // share of the height the sound grazes
+    double grazed = NAN;                    // that height (m)
+    double highlightOffset = 0;             // where its strongest echo should be placed (m before it)
     double alongError = 0, acrossError = 0; // of the highlight, in the vehicle's frame
     std::size_t line = 0;                   // of the highlight: its place among the lines played (0 first)
     std::uint32_t lineIndex = 0;            // and its index within the line
@@ -85,54 +88,111 @@ inline std::uint8_t SampleAt(const Line& line, geo::Side side, std::uint32_t k) 
     return line.samples[geo::LineIndexOfSample(line.facts.samplesPerSide, side, k)];
 }
 
-// The shadow behind sample k of a side, on three lines side by side; its slant ranges, or false
-// when there is none.
-inline bool ShadowOf(const Line* const lines[3], geo::Side side, std::uint32_t k, double& startSlant,
-                     double& endSlant) {
-    const geo::LineFacts& facts = lines[1]->facts;
-    const std::uint32_t n = facts.samplesPerSide;
-    const double perSample = facts.SlantPerSample();
-    if (perSample <= 0)
-        return false;
-    // Averaged over 15 cm and the three lines: the shadow is a noisy dark grey, not black.
-    const auto window = std::max<std::uint32_t>(1, std::uint32_t(0.15 / perSample));
-    const auto level = [&](std::uint32_t at) {
-        double sum = 0;
-        for (int j = 0; j < 3; ++j)
-            for (std::uint32_t i = at; i < at + window; ++i)
-                sum += SampleAt(*lines[j], side, i);
-        return sum / (3.0 * window);
+inline double Median(std::vector<double> v) {
+    if (v.empty())
+        return NAN;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
+}
+
+// A side's samples outward from nadir, each the mean of the samples within half a window of it:
+// speckle evened out over a few pulse lengths, as the eye takes a grey rather than single dots.
+inline std::vector<double> SmoothedSide(const Line& line, geo::Side side, std::uint32_t window) {
+    const std::uint32_t n = line.facts.samplesPerSide;
+    std::vector<double> sum(n + 1, 0.0);
+    for (std::uint32_t k = 0; k < n; ++k)
+        sum[k + 1] = sum[k] + SampleAt(line, side, k);
+    std::vector<double> out(n);
+    const std::uint32_t half = window / 2;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint32_t from = k > half ? k - half : 0;
+        const std::uint32_t to = std::min(n, k + half + 1);
+        out[k] = (sum[to] - sum[from]) / double(to - from);
+    }
+    return out;
+}
+
+// Where a shadow lies on a smoothed side, in samples from nadir (edges interpolated between
+// samples).
+struct ShadowSpan {
+    double start = 0; // where the target's echo has fallen to half the seabed's level
+    double end = 0;   // where the seabed's echo is back to half its level
+};
+
+// The shadow behind a target's highlight at sample `peak`, within `limit` samples of it: the
+// level falls from the highlight below `kDark` of the seabed's level and stays below `kLit` until
+// the seabed comes back (a hysteresis, so that speckle within the shadow or on the seabed does not
+// end or start it). Each edge is taken where the level crosses half the seabed's, the middle of
+// its soft edge, the way an operator puts the cursor on a blurred boundary.
+inline std::optional<ShadowSpan> FindShadow(const std::vector<double>& level, std::size_t peak, double seabed,
+                                            std::size_t limit) {
+    constexpr double kDark = 0.3, kHalf = 0.5, kLit = 0.7;
+    const std::size_t last = std::min(level.size(), peak + limit);
+    std::size_t dark = peak;
+    while (dark < last && level[dark] >= kDark * seabed)
+        ++dark;
+    if (dark >= last)
+        return std::nullopt;
+    std::size_t lit = dark;
+    while (lit < last && level[lit] < kLit * seabed)
+        ++lit;
+    if (lit >= last)
+        return std::nullopt;
+    // The half-level crossings next to each: k with level[k] on one side and level[k + 1] on
+    // the other, the edge between them in proportion.
+    const auto crossing = [&](std::size_t k) {
+        const double a = level[k], b = level[k + 1], half = kHalf * seabed;
+        return double(k) + (a == b ? 0.5 : std::clamp((half - a) / (b - a), 0.0, 1.0));
     };
-    const auto reach = [&](double metres) {
-        return std::min<std::uint32_t>(n - window, k + std::uint32_t(metres / perSample));
-    };
-    // The seabed's level: the median a few metres beyond the target.
-    std::vector<std::uint8_t> seabed;
-    for (std::uint32_t i = reach(5.0); i < reach(12.0); ++i)
-        seabed.push_back(SampleAt(*lines[1], side, i));
-    if (seabed.size() < 100)
-        return false;
-    std::nth_element(seabed.begin(), seabed.begin() + seabed.size() / 2, seabed.end());
-    const double median = seabed[seabed.size() / 2];
-    // The shadow starts where the highlight ends (the echo drops below the seabed's level past
-    // the target's top) and ends where the seabed's echo is back, above 80 % of its level for
-    // 30 cm: its grey edge is lit partly.
-    std::uint32_t start = k;
-    while (start < reach(1.5) && level(start) < median)
-        ++start; // onto the highlight
-    while (start < reach(2.0) && level(start) >= median)
-        ++start;
-    if (start >= reach(2.0))
-        return false;
-    std::uint32_t end = start;
-    const auto back = std::max<std::uint32_t>(1, std::uint32_t(0.3 / perSample));
-    for (std::uint32_t lit = 0; end < n - window && lit < back; ++end)
-        lit = level(end) >= 0.8 * median ? lit + 1 : 0;
-    end -= back;
-    // The averaging window reaches a half window past each edge.
-    startSlant = geo::SlantRangeOfSample(facts, start + window / 2);
-    endSlant = geo::SlantRangeOfSample(facts, end + window / 2);
-    return end > start;
+    std::size_t down = dark;
+    while (down > peak && level[down] < kHalf * seabed)
+        --down;
+    std::size_t up = lit;
+    while (up > dark && level[up - 1] >= kHalf * seabed)
+        --up;
+    ShadowSpan s{crossing(down), crossing(up - 1)};
+    if (!(s.end > s.start))
+        return std::nullopt;
+    return s;
+}
+
+// The height a shadow measures: that of the point where the line of sight over the target
+// grazes it, for the simulator's boulders and debris a dome (half an ellipsoid of the target's
+// height over a circle of its length). Sound that comes down steeply grazes a dome well down its
+// far side, so its shadow tells less than its top; a target of another shape is taken at its top.
+// The grazing point is where the dome's slope equals the line of sight's, found by iterating on
+// the line of sight's depression from the sonar at `altitude`, the dome's middle `ground` metres
+// abeam.
+inline double GrazedHeight(const Target& target, double altitude, double ground) {
+    if (target.kind == "wreck" || !(target.height > 0) || !(target.length > 0))
+        return target.height;
+    const double r = 0.5 * target.length, h = target.height;
+    double u = 0, z = h; // the grazing point: share of the radius beyond the middle, height
+    for (int i = 0; i < 20; ++i) {
+        const double slope = (altitude - z) / (ground + u * r); // tangent of the depression
+        const double m = r / h * slope;
+        u = m / std::sqrt(1 + m * m);
+        z = h / std::sqrt(1 + m * m);
+    }
+    return z;
+}
+
+// How far before a target's middle the waterfall places its strongest echo, on a flat seabed:
+// for a dome, the face whose normal points at the sonar answers strongest, |u| of its radius
+// before the middle and z above the seabed, where the dome's slope (h / r) |u| / sqrt(1 - u^2)
+// equals the line of sight's cotangent ground / altitude; and a point z above the seabed comes
+// back at the slant range of the seabed about z altitude / ground nearer. A wreck's strongest
+// echo may come from anywhere along its hull.
+inline double HighlightOffset(const Target& target, double altitude, double ground) {
+    if (target.kind == "wreck")
+        return 0.5 * std::hypot(target.length, target.width);
+    if (!(target.height > 0) || !(target.length > 0) || !(altitude > 0) || !(ground > 0))
+        return 0;
+    const double r = 0.5 * target.length, h = target.height;
+    const double k = r / h * ground / altitude;
+    const double u = k / std::sqrt(1 + k * k);
+    const double z = h / std::sqrt(1 + k * k);
+    return u * r + z * altitude / ground;
 }
 
 inline Result MeasureTarget(const std::vector<Line>& lines, const Target& target) {
@@ -214,49 +274,67 @@ inline Result MeasureTarget(const std::vector<Line>& lines, const Target& target
         r.acrossError = std::fabs(x2) - std::fabs(x1);
     }
     r.allowed = std::max(1.0, 0.01 * r.slantRange);
-    // The longest shadow behind the target over the lines within a tenth of its size of abeam,
-    // as the operator drags to the end of the shadow where it is longest.
-    double longest = 0, endOfLongest = 0;
-    for (std::size_t i = 1; i + 1 < near.size(); ++i) {
+    r.highlightOffset = HighlightOffset(target, altitude, std::fabs(across));
+    // The height from the shadow on each line that passes within a third of the target's radius
+    // of its middle, where it stands within a few percent of its full height, and the nearest
+    // line at least; the median of them, as speckle moves a single line's edges.
+    std::vector<double> heights;
+    const double reach = std::max(0.3 * 0.5 * target.length, 0.0);
+    const Line* nearest = nullptr;
+    double nearestAlong = 1e9;
+    for (const Line* line : near) {
         double along = 0, x = 0;
-        AlongAcross(*near[i]->facts.nav, truth, along, x);
-        if (std::fabs(along) > std::max(0.1, 0.15 * target.length))
-            continue;
-        const auto k = std::uint32_t(
-            std::sqrt(x * x + near[i]->facts.nav->altitude * near[i]->facts.nav->altitude) / perSample);
-        const Line* const three[3] = {near[i - 1], near[i], near[i + 1]};
-        double start = 0, end = 0;
-        if (ShadowOf(three, side, k, start, end) && end - start > longest) {
-            longest = end - start;
-            endOfLongest = end;
+        AlongAcross(*line->facts.nav, truth, along, x);
+        if (std::fabs(along) < nearestAlong) {
+            nearestAlong = std::fabs(along);
+            nearest = line;
         }
     }
-    if (longest > 0) {
-        r.height = geo::ShadowHeight(altitude, longest, endOfLongest);
-        r.heightError = (r.height - target.height) / target.height;
+    for (const Line* line : near) {
+        double along = 0, x = 0;
+        AlongAcross(*line->facts.nav, truth, along, x);
+        if (line != nearest && std::fabs(along) > reach)
+            continue;
+        const auto level =
+            SmoothedSide(*line, side, std::max<std::uint32_t>(1, std::uint32_t(0.1 / perSample)));
+        const double lineAltitude = line->facts.nav->altitude;
+        // The seabed's level: the median of the smoothed samples from a few metres before the
+        // target to well beyond its shadow, clear of the first return below the vehicle.
+        const auto at = [&](double slant) {
+            return std::size_t(std::clamp(slant / perSample, 0.0, double(level.size())));
+        };
+        const auto from = at(std::max(predicted - 6.0, 1.3 * lineAltitude));
+        const auto to = at(predicted + 14.0);
+        if (to <= from + 100)
+            continue;
+        std::vector<double> seabed(level.begin() + long(from), level.begin() + long(to));
+        std::nth_element(seabed.begin(), seabed.begin() + long(seabed.size() / 2), seabed.end());
+        const auto span = FindShadow(level, hit, seabed[seabed.size() / 2], at(10.0));
+        if (!span)
+            continue;
+        const double endSlant = geo::SlantRangeOfSample(line->facts, span->end);
+        heights.push_back(geo::ShadowHeight(lineAltitude, (span->end - span->start) * perSample, endSlant));
+    }
+    if (!heights.empty()) {
+        r.height = Median(heights);
+        r.grazed = GrazedHeight(target, altitude, std::fabs(across));
+        r.heightError = (r.height - r.grazed) / r.grazed;
     }
     return r;
 }
 
-// Whether a target's position can be measured by its strongest highlight: small enough that its
-// highlight lies within a metre of its middle, and no other target within 3 m whose highlights
-// could be taken for its own.
-inline bool IsCompactAndAlone(const Target& target, const std::vector<Target>& all) {
-    if (target.length > 2.0)
+// Whether a target's position can be measured by its strongest highlight: compact enough that
+// the waterfall places that highlight within the allowed error of its middle, and no other target
+// within 3 m whose highlights could be taken for its own.
+inline bool IsCompactAndAlone(const Result& r, const std::vector<Target>& all) {
+    if (r.highlightOffset > r.allowed)
         return false;
     for (const Target& other : all)
-        if (other.id != target.id &&
-            geo::Distance({target.latitude, target.longitude}, {other.latitude, other.longitude}) <
-                3.0 + 0.5 * (other.length + target.length))
+        if (other.id != r.target.id &&
+            geo::Distance({r.target.latitude, r.target.longitude}, {other.latitude, other.longitude}) <
+                3.0 + 0.5 * (other.length + r.target.length))
             return false;
     return true;
-}
-
-inline double Median(std::vector<double> v) {
-    if (v.empty())
-        return NAN;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
 }
 
 } // namespace contact_accuracy

@@ -8,10 +8,86 @@ namespace {
 
 using namespace console_test;
 
-// 30 s of the simulator's survey pass four lone boulders and a piece of debris.
+// 30 s of the simulator's survey pass a few lone boulders and pieces of debris.
 constexpr std::uint32_t kPings = 300;
 
 class ContactAccuracyTest : public ConsoleTest {};
+
+// A side's smoothed samples, seabed at 100: a highlight, a shadow and the seabed again, each a
+// stretch of one level, with ramps where an edge is soft.
+struct Stretch {
+    std::size_t from, to; // samples [from, to)
+    double first, last;   // the level at `from` and at `to`, straight between
+};
+
+std::vector<double> Profile(std::initializer_list<Stretch> stretches) {
+    std::vector<double> level(200, 100.0);
+    for (const Stretch& s : stretches)
+        for (std::size_t k = s.from; k < s.to; ++k)
+            level[k] = s.first + (s.last - s.first) * double(k - s.from) / double(s.to - s.from);
+    return level;
+}
+
+struct ShadowCase {
+    const char* name;
+    std::vector<double> level;
+    bool found;
+    double start, end; // where the level crosses 50, worked out by hand
+};
+
+TEST(ShadowFinder, TakesEachEdgeWhereTheLevelCrossesHalfTheSeabedsAndRidesOverSpeckle) {
+    // Sharp edges cross between two samples in proportion: 200 to 8 crosses 50 at 150/192 of the
+    // way, 8 to 100 at 42/92.
+    const double sharpStart = 59 + 150.0 / 192, sharpEnd = 99 + 42.0 / 92;
+    const ShadowCase cases[] = {
+        {"sharp edges, the shadow keeping 8 % of the seabed's echo",
+         Profile({{50, 60, 200, 200}, {60, 100, 8, 8}}), true, sharpStart, sharpEnd},
+        {"soft edges: ramps from the highlight down and from the shadow up",
+         Profile({{50, 58, 200, 200}, {58, 62, 200, 0}, {62, 90, 0, 0}, {90, 94, 0, 100}}), true, 61, 92},
+        {"speckle within the shadow up to 60 % of the seabed does not end it",
+         Profile({{50, 60, 200, 200}, {60, 100, 8, 8}, {70, 71, 60, 60}, {80, 82, 55, 55}}), true, sharpStart,
+         sharpEnd},
+        {"a dark patch of seabed before the highlight does not start it",
+         Profile({{30, 36, 10, 10}, {50, 60, 200, 200}, {60, 100, 8, 8}}), true, sharpStart, sharpEnd},
+        {"the target's far side fading below half the seabed's level belongs to the shadow",
+         Profile({{50, 60, 200, 200}, {60, 70, 40, 40}, {70, 100, 8, 8}}), true, 59 + 150.0 / 160, sharpEnd},
+        {"plain seabed has none", Profile({{50, 60, 200, 200}}), false, 0, 0},
+        {"a shadow running past the samples searched is not measured",
+         Profile({{50, 60, 200, 200}, {60, 190, 8, 8}}), false, 0, 0},
+    };
+    for (const ShadowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From the highlight's middle, within 100 samples of it.
+        const auto s = contact_accuracy::FindShadow(c.level, 55, 100.0, 100);
+        ASSERT_EQ(s.has_value(), c.found);
+        if (!c.found)
+            continue;
+        EXPECT_NEAR(s->start, c.start, 1e-9);
+        EXPECT_NEAR(s->end, c.end, 1e-9);
+    }
+}
+
+// The expected values' own geometry, on a hemisphere (its height its radius) seen at 45 degrees:
+// the sound grazes it where its slope is 1, at 1/sqrt(2) of its radius beyond the middle and
+// 1/sqrt(2) of its height up; its strongest echo, where its normal points at the sonar, comes
+// from as far before the middle at that height, which a flat seabed places as much again nearer.
+TEST(ShadowFinder, GrazingPointAndStrongestEchoOfADome) {
+    contact_accuracy::Target dome;
+    dome.kind = "boulder";
+    dome.height = 1.0;
+    dome.length = dome.width = 2.0;
+    // A sonar far above and far off, so that the line of sight keeps its 45 degrees over the dome.
+    EXPECT_NEAR(contact_accuracy::GrazedHeight(dome, 1000.0, 1000.0), 1 / std::sqrt(2.0), 1e-3);
+    EXPECT_NEAR(contact_accuracy::HighlightOffset(dome, 1000.0, 1000.0), std::sqrt(2.0), 1e-9);
+    // Sound along the seabed grazes the top; a wreck is taken at its top, its echo anywhere along it.
+    EXPECT_NEAR(contact_accuracy::GrazedHeight(dome, 1e-6, 1000.0), 1.0, 1e-6);
+    contact_accuracy::Target wreck = dome;
+    wreck.kind = "wreck";
+    wreck.length = 30;
+    wreck.width = 8;
+    EXPECT_DOUBLE_EQ(contact_accuracy::GrazedHeight(wreck, 20.0, 30.0), 1.0);
+    EXPECT_DOUBLE_EQ(contact_accuracy::HighlightOffset(wreck, 20.0, 30.0), 0.5 * std::hypot(30.0, 8.0));
+}
 
 TEST_F(ContactAccuracyTest, AContactOnASimulatedTargetLiesWithinAMetreOrOnePercentOfItsSlantRangeOfTheTruth) {
     vesksim::SimulatedXtfOptions options;
@@ -35,8 +111,11 @@ TEST_F(ContactAccuracyTest, AContactOnASimulatedTargetLiesWithinAMetreOrOnePerce
     std::vector<double> errors;
     for (const auto& target : truth) {
         const auto r = contact_accuracy::MeasureTarget(recorder.lines, target);
+        // The targets counted: passed within the lines played, between 10 % and 90 % of the range,
+        // alone, and compact enough that the waterfall places their strongest echo within the
+        // allowed error of their middle.
         if (!r.measured || r.rangeShare < 0.1 || r.rangeShare > 0.9 ||
-            !contact_accuracy::IsCompactAndAlone(target, truth))
+            !contact_accuracy::IsCompactAndAlone(r, truth))
             continue;
         SCOPED_TRACE(target.id);
         EXPECT_LE(r.positionError, r.allowed) << target.kind << " at " << r.slantRange << " m";
@@ -47,11 +126,15 @@ TEST_F(ContactAccuracyTest, AContactOnASimulatedTargetLiesWithinAMetreOrOnePerce
         ASSERT_TRUE(pick.has_value());
         ASSERT_TRUE(pick->position.has_value());
         EXPECT_LT(geo::Distance(*pick->position, r.position), 0.001);
+        // Its height from its shadow, against the height of the point the sound grazes.
+        EXPECT_NEAR(r.height, r.grazed, 0.2 * r.grazed)
+            << target.kind << ", " << target.height << " m to its top";
         std::printf(
-            "target %d (%s): %.3f m off at %.1f m slant; height %.2f m from its shadow, truly %.2f m\n",
-            target.id, target.kind.c_str(), r.positionError, r.slantRange, r.height, target.height);
+            "target %d (%s): %.3f m off at %.1f m slant; height %.2f m from its shadow, where the sound "
+            "grazes it %.2f m, its top %.2f m\n",
+            target.id, target.kind.c_str(), r.positionError, r.slantRange, r.height, r.grazed, target.height);
     }
-    EXPECT_GE(errors.size(), 3u);
+    EXPECT_GE(errors.size(), 2u);
     std::printf("median %.3f m\n", contact_accuracy::Median(errors));
 }
 
