@@ -1,6 +1,7 @@
 #include "map/MapDesk.h"
 
 #include "settings/ExtraSettings.h"
+#include "settings/Layback.h"
 
 CMapDesk::CMapDesk(CExtraSettings& extras, const geo::NavHistory& navigation, QWidget* parent)
     : extras_(extras), navigation_(navigation), parent_(parent) {}
@@ -11,6 +12,7 @@ bool CMapDesk::Start() {
     window_ = std::make_unique<CMapDlg>(parent_);
     window_->Create();
     window_->SetNavSource(&navigation_);
+    window_->Survey().SetLayback(LaybackOf(extras_));
     return window_->RestoreSettings(extras_);
 }
 

@@ -51,7 +51,7 @@ bool CMapSurvey::AddLine(const geo::LineFacts& line, const std::uint8_t* samples
         AddTrackPoint(line.time, p, broke);
         vehicle_ = *line.nav;
     }
-    const auto fp = FootprintOf(*projection_, line);
+    const auto fp = FootprintOf(*projection_, line, layback_);
     if (!fp) {
         return false;
     }

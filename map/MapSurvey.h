@@ -36,8 +36,12 @@ public:
     // not laid on the map (no usable position, range or altitude, or a jump).
     bool AddLine(const geo::LineFacts& line, const std::uint8_t* samples);
 
-    // Starts again: no projection, track, swath or mosaic.
+    // Starts again: no projection, track, swath or mosaic (the layback stays).
     void Clear();
+    // The towfish this many metres behind the vehicle along its heading (settings/Layback.h):
+    // the swath and the mosaic of the lines from now on lie there.
+    void SetLayback(double metres) { layback_ = metres; }
+    double Layback() const { return layback_; }
     // A new cell size empties the mosaic (it is built again from the lines that follow).
     void SetCellSize(double metres);
     double CellSize() const { return mosaic_->CellSize(); }
@@ -78,6 +82,7 @@ private:
     std::unique_ptr<CSideScanMosaic> mosaic_;
     std::size_t rawTileBudget_;
     std::optional<geo::NavFix> vehicle_;
+    double layback_ = 0.0;
     double lastFixTime_ = -1e300; // the newest kept fix's own time
     bool swathBreak_ = true;
     MapPoint lastNadir_;

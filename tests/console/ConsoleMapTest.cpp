@@ -5,9 +5,11 @@
 #include "map/MapIds.h"
 #include "resources/ResourceIds.h"
 #include "settings/ExtraSettings.h"
+#include "settings/Layback.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <cmath>
 #include <set>
 #include <utility>
 
@@ -58,6 +60,38 @@ TEST_F(ConsoleMapTest, TheMapButtonShowsTheWindowWhosePlaceAndViewComeBackNextSt
     CExtraSettings closed(folder_);
     ASSERT_TRUE(closed.Load());
     EXPECT_FALSE(closed.Place(CMapDlg::kPlaceKey)->open);
+}
+
+// The layback in the settings file puts the map's swath astern of the vehicle, as it puts the
+// samples of the waterfalls' read-out; the vehicle itself stays where its fix is.
+TEST_F(ConsoleMapTest, TheMapsSwathLiesTheSettingsLaybackAstern) {
+    const auto swathEdgeOf = [&](bool towed) {
+        CExtraSettings extras(folder_);
+        EXPECT_TRUE(extras.Load());
+        if (towed)
+            extras.SetNumber(kLaybackKey, 40.0);
+        else
+            extras.Remove(kLaybackKey);
+        EXPECT_TRUE(extras.Save());
+        StartConsole();
+        geo::LineFacts facts;
+        facts.time = 1.8e9;
+        facts.range = 30;
+        facts.samplesPerSide = 100;
+        facts.nav = geo::NavFix{facts.time, 59.41, 10.52, 0.0, 10.0, 40.0}; // heading north
+        const std::vector<std::uint8_t> line(200, 80);
+        Console().Map()->OnSonarLine(CMapDesk::kMosaicChannel, line.data(), 200, facts);
+        const auto& swath = Console().Map()->Window()->Survey().Swath();
+        EXPECT_EQ(swath.size(), 1u);
+        const MapPoint edge = swath.empty() ? MapPoint{} : swath.front().starboard;
+        Console().EndConsole();
+        console_.reset();
+        return edge;
+    };
+    const MapPoint onBoard = swathEdgeOf(false), towed = swathEdgeOf(true);
+    // 40 m apart, southwards (the grid's north is 1.3 degrees off true north here).
+    EXPECT_NEAR(std::hypot(onBoard.x - towed.x, onBoard.y - towed.y), 40.0, 0.05);
+    EXPECT_GT(onBoard.y - towed.y, 39.9);
 }
 
 // Without places of their own the contacts and the map open in the cascade beside the console, as

@@ -103,6 +103,45 @@ TEST(MapSurvey, TheSwathOutlineRunsOutOnePortAndBackTheStarboardEdge) {
     EXPECT_TRUE(survey.SwathOutlines().empty());
 }
 
+TEST(MapSurvey, ALaybackPutsTheSwathAndTheMosaicThatFarAstern) {
+    // The same lines northwards, the sonar on the vehicle and towed 25 m behind it.
+    constexpr double kLayback = 25.0;
+    CMapSurvey onBoard, towed;
+    towed.SetLayback(kLayback);
+    EXPECT_DOUBLE_EQ(towed.Layback(), kLayback);
+    const auto samples = maptest::Flat(300, 80);
+    for (int k = 0; k <= 40; ++k) {
+        ASSERT_TRUE(onBoard.AddLine(North(k, k), samples.data()));
+        ASSERT_TRUE(towed.AddLine(North(k, k), samples.data()));
+    }
+    // Each edge of the swath 25 m south (astern) on the same easting: the first line's
+    // starboard end worked out on the ellipsoid from the point 25 m south of the vehicle.
+    const double ground = std::sqrt(30.0 * 30.0 - 10.0 * 10.0);
+    const geo::GeoPoint fish = maptest::Direct(kLatitude, kLongitude, 180, kLayback);
+    const MapPoint starboard = maptest::Utm32(maptest::Direct(fish.latitude, fish.longitude, 90, ground));
+    ASSERT_FALSE(towed.Swath().empty());
+    EXPECT_NEAR(towed.Swath().front().starboard.x, starboard.x, 0.01);
+    EXPECT_NEAR(towed.Swath().front().starboard.y, starboard.y, 0.01);
+    EXPECT_NEAR(onBoard.Swath().front().starboard.y - towed.Swath().front().starboard.y, kLayback, 0.05);
+    EXPECT_NEAR(onBoard.Swath().back().port.y - towed.Swath().back().port.y, kLayback, 0.05);
+    // The mosaic: seabed beside the newest 20 m of travel only without the layback, beside the
+    // 20 m behind the start only with it.
+    const auto at = [&](CMapSurvey& survey, double north) {
+        const geo::GeoPoint p =
+            maptest::Direct(kLatitude, kLongitude, north >= 0 ? 0 : 180, std::fabs(north));
+        const MapPoint xy = survey.Projection()->Forward(maptest::Direct(p.latitude, p.longitude, 90, 15));
+        return survey.Mosaic().Grid().At(xy.x, xy.y).has_value();
+    };
+    EXPECT_TRUE(at(onBoard, 35));
+    EXPECT_FALSE(at(towed, 35));
+    EXPECT_FALSE(at(onBoard, -15));
+    EXPECT_TRUE(at(towed, -15));
+    EXPECT_TRUE(at(onBoard, 10) && at(towed, 10));
+    // Starting again keeps it.
+    towed.Clear();
+    EXPECT_DOUBLE_EQ(towed.Layback(), kLayback);
+}
+
 TEST(FixFeed, EachFixOnceAndAHistoryStartedAgainWhole) {
     geo::NavHistory history(8);
     CFixFeed feed;
