@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -19,9 +20,12 @@ using detecttest::Object;
 using geo::Side;
 
 TEST(SideScanDetector, ProposesAnObjectOnceWithItsPlaceAndHeightFromItsShadow) {
-    for (const Side side : {Side::Port, Side::Starboard}) {
+    for (const auto [side, wide] : {std::pair{Side::Port, false}, std::pair{Side::Starboard, false},
+                                    std::pair{Side::Starboard, true}}) {
         SCOPED_TRACE(side == Side::Port ? "port" : "starboard");
+        SCOPED_TRACE(wide ? "16-bit" : "8-bit");
         CSurvey survey;
+        survey.wide = wide;
         Object o;
         o.side = side;
         survey.objects.push_back(o);
@@ -91,6 +95,34 @@ TEST(SideScanDetector, ALongLowFeatureAlongTheTrackIsNoTargetButATallOneIs) {
         CSideScanDetector detector;
         const auto found = survey.Run(detector, 240);
         EXPECT_EQ(!found.empty(), c.proposed);
+    }
+}
+
+TEST(SideScanDetector, ACompactEchoIsProposedWithoutAShadowAtAnyRangeALongOneIsNot) {
+    // Objects too low to cast a shadow worth measuring: a stone seen from high up near nadir,
+    // one far out over dark ground; a bright stretch metres long is a patch of ground.
+    struct Case {
+        const char* name;
+        double ground; // m
+        double size;   // m in range
+        bool proposed;
+    };
+    for (const Case c :
+         {Case{"near", 22, 0.6, true}, Case{"far", 75, 0.6, true}, Case{"long", 50, 4.0, false}}) {
+        SCOPED_TRACE(c.name);
+        CSurvey survey;
+        Object o;
+        o.ground = c.ground;
+        o.size = c.size;
+        o.height = 0.02;
+        o.brightness = 3.0;
+        survey.objects.push_back(o);
+        CSideScanDetector detector;
+        const auto found = survey.Run(detector, 130);
+        ASSERT_EQ(found.size(), c.proposed ? 1u : 0u);
+        if (c.proposed) {
+            EXPECT_NEAR(found[0].groundRange, c.ground - 0.5 * c.size, 1.0);
+        }
     }
 }
 

@@ -36,6 +36,7 @@ public:
     double altitude = 15;
     double range = kRange; // a side's slant range, over the same sample count
     double gain = 1;       // the sonar's gain: a step in it moves every sample at once
+    bool wide = false;     // Run gives the detector 16-bit lines, the samples sixteen times larger
     std::vector<Object> objects;
 
     geo::LineFacts Facts(int ping) const {
@@ -83,7 +84,16 @@ public:
         std::vector<Detection> out;
         for (int p = 0; p < pings; ++p) {
             const auto line = Line(p);
-            detector.AddLine(Facts(p), std::span<const std::uint8_t>(line), out);
+            if (wide) {
+                const std::vector<std::uint16_t> wideLine(line.begin(), line.end());
+                std::vector<std::uint16_t> scaled(wideLine.size());
+                for (std::size_t k = 0; k < wideLine.size(); ++k) {
+                    scaled[k] = static_cast<std::uint16_t>(16 * wideLine[k]);
+                }
+                detector.AddLine(Facts(p), std::span<const std::uint16_t>(scaled), out);
+            } else {
+                detector.AddLine(Facts(p), std::span<const std::uint8_t>(line), out);
+            }
         }
         detector.Flush(out);
         return out;

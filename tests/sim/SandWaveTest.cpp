@@ -251,4 +251,37 @@ TEST(SandWaves, CrestsVaryInSpacingHeightAndDirectionAlongAndAcross) {
     EXPECT_GT(strengthSpread, 1.38) << "crests of different heights";
 }
 
+// Where crests fork the phase winds about a point and jumps by a whole turn across a cut; nowhere
+// else may it jump, not where one fork's reach ends nor at the edge of a cell of forks.
+TEST(SandWaves, ThePhaseIsContinuousButForAWholeTurnAtAFork) {
+    const CSeafloor sea(kSeed);
+    constexpr double kStep = 0.05; // m
+    double worst = 0;
+    int turns = 0;
+    // Lines east and lines north, across the cells of forks both ways.
+    for (int line = 0; line < 24; ++line) {
+        const bool east = line < 12;
+        const double offset = -200 + 37.0 * (line % 12);
+        double previous = std::nan("");
+        for (int k = 0; k <= static_cast<int>(400 / kStep); ++k) {
+            const double along = -200 + k * kStep;
+            const SeabedKind kind =
+                sea.KindAt(kLine.north + (east ? offset : along), kLine.east + (east ? along : offset));
+            if (kind.sandWaveHeight <= 0) {
+                k += 20;
+                previous = std::nan("");
+                continue;
+            }
+            const double step = kind.sandWaveWander - previous;
+            if (std::isfinite(step)) {
+                worst = std::max(worst, std::abs(std::remainder(step, 2 * std::numbers::pi)));
+                turns += std::abs(step) > std::numbers::pi;
+            }
+            previous = kind.sandWaveWander;
+        }
+    }
+    EXPECT_LT(worst, 0.5) << "radians between points 5 cm apart";
+    EXPECT_GT(turns, 0) << "the lines cross the cut of a fork";
+}
+
 } // namespace
