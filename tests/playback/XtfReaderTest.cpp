@@ -147,6 +147,25 @@ TEST_F(XtfReaderTest, TheLevelIsTakenFromTheFirstTwoMillionSamples) {
     EXPECT_EQ(reader.ScaleReference(), 1000u);
 }
 
+// 3-byte samples (each stored as three equal bytes here, so that the far-range-first order of the
+// port bytes changes nothing) set the level by their own values and play at it.
+TEST_F(XtfReaderTest, ThreeByteSamplesSetTheLevelByTheirOwnValues) {
+    CXtfWriter xtf;
+    xtf.WriteFileHeader({.bytesPerSample = 3, .samplesPerChannel = 4});
+    XtfPing ping;
+    ping.declaredSamples[0] = ping.declaredSamples[1] = 4; // 12 bytes a channel
+    for (int i = 0; i < 3; ++i)
+        xtf.WritePing(ping, Samples(12, 0x20), Samples(12, 0x20));
+    OpenBytes(xtf.Bytes());
+    EXPECT_EQ(reader_.ScaleReference(), 0x202020u);
+    ASSERT_TRUE(Next());
+    EXPECT_EQ(reader_.PingBytesPerSample(), 3);
+    // At the level itself: white, or a step below it (the table takes a level this high by its
+    // top bits, dropping a little of every value).
+    for (const std::uint8_t v : Line())
+        EXPECT_GE(v, 254);
+}
+
 // A 32-bit survey whose level lies above 65,535 takes it from its own wide values: the 99.5th
 // percentile of all of them.
 TEST_F(XtfReaderTest, AThirtyTwoBitLevelAboveSixteenBitsIsThePercentileOfTheWideValues) {
@@ -428,6 +447,12 @@ void Junk(CXtfWriter& x) {
     x.WriteRaw(junk);
 }
 
+void MagicInTheLastBytes(CXtfWriter& x) {
+    BadMagic(x);
+    const std::uint8_t tail[5] = {0xCE, 0xFA, 0, 0, 0}; // too short for a packet header
+    x.WriteRaw(tail);
+}
+
 class XtfDamageTest : public XtfReaderTest, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(XtfDamageTest, DamageIsSteppedOverToTheNextPingOrEndsTheFile) {
@@ -461,7 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DamageCase{"Junk", Junk, true}, DamageCase{"OneStrayByte", OneStrayByte, true},
                       DamageCase{"BadMagicAtTheEnd", BadMagic, false},
                       DamageCase{"CountPastTheEndAtTheEnd", CountPastTheEnd, false},
-                      DamageCase{"JunkAtTheEnd", Junk, false}),
+                      DamageCase{"JunkAtTheEnd", Junk, false},
+                      DamageCase{"MagicInTheLastBytesAtTheEnd", MagicInTheLastBytes, false}),
     [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 TEST_F(XtfReaderTest, ReadsTheSameFromMemoryAsFromAFile) {

@@ -184,19 +184,24 @@ TEST(XtfSampleScale, AnyLengthAndAlignmentMapsLikeTheRule) {
         }
 }
 
-// 3-byte samples and 16-bit samples under a 32-bit file's level take the table.
+// 3-byte samples and 16-bit samples under a 32-bit file's level take the table; more than a
+// vector step of them, so a kernel taking them would show.
 TEST(XtfSampleScale, ThreeByteSamplesAndShiftedSixteenBitOnesFollowTheRule) {
-    const std::vector<std::uint32_t> values = {0, 1, 4'000, 65'535, 65'536, 99'999, 100'000, 0xFFFFFF};
+    std::vector<std::uint32_t> values;
+    for (int r = 0; r < 5; ++r)
+        for (const std::uint32_t v : {0u, 1u, 4'000u, 65'535u, 65'536u, 99'999u, 100'000u, 0xFFFFFFu})
+            values.push_back((v + static_cast<std::uint32_t>(r) * 7'919) & 0xFFFFFF);
     for (const Kernel kernel : Kernels()) {
         CXtfSampleScale scale;
         scale.Limit(kernel);
         scale.SetReference(100'000);
         const unsigned shift = scale.Shift();
-        const std::vector<std::uint8_t> three = Map(scale, Pack(values, 3), 0, 8, 3);
+        const auto n = static_cast<std::uint32_t>(values.size());
+        const std::vector<std::uint8_t> three = Map(scale, Pack(values, 3), 0, n, 3);
         std::vector<std::uint32_t> low(values);
         for (auto& v : low)
             v &= 0xFFFF;
-        const std::vector<std::uint8_t> two = Map(scale, Pack(low, 2), 0, 8, 2);
+        const std::vector<std::uint8_t> two = Map(scale, Pack(low, 2), 0, n, 2);
         for (std::size_t i = 0; i < values.size(); ++i) {
             EXPECT_EQ(three[i], Rule(std::min<std::uint64_t>(values[i] >> shift, 65'535) << shift, 100'000))
                 << Name(kernel) << " " << values[i];
