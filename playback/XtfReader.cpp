@@ -153,7 +153,7 @@ void CXtfReader::FindScale() {
                 continue;
             }
             for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t v = Value(samples + i * w, w);
+                const std::uint32_t v = CXtfSampleScale::Sample(samples + i * w, w);
                 if (v <= 65'535)
                     ++counts[v];
                 else
@@ -297,19 +297,6 @@ const std::uint8_t* CXtfReader::End() {
     if (endNotice_)
         endNotice_();
     return nullptr;
-}
-
-std::uint32_t CXtfReader::Value(const std::uint8_t* sample, std::uint16_t w) const {
-    switch (w) {
-    case 1:
-        return sample[0];
-    case 2:
-        return Get16(sample);
-    case 3:
-        return static_cast<std::uint32_t>(sample[0] | (sample[1] << 8) | (sample[2] << 16));
-    default:
-        return Get32(sample);
-    }
 }
 
 void CXtfReader::PlaceSide(int side, const std::uint8_t* samples, std::uint32_t n, std::uint32_t width,

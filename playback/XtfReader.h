@@ -170,7 +170,6 @@ private:
     const std::uint8_t* End();
     void PlaceSide(int side, const std::uint8_t* samples, std::uint32_t n, std::uint32_t width,
                    std::uint16_t w);
-    std::uint32_t Value(const std::uint8_t* sample, std::uint16_t w) const;
 
     int fd_ = -1;
     const std::uint8_t* memory_ = nullptr;

@@ -17,21 +17,9 @@ constexpr std::uint32_t kLastIndex = kTableSize - 1;
 // Samples a vector kernel maps per step; the rest of a side goes through the table.
 constexpr std::uint32_t kBlock = 32;
 
-std::uint32_t Load(const std::uint8_t* p, std::uint16_t width) {
-    switch (width) {
-    case 2:
-        return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
-    case 3:
-        return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
-    default:
-        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    }
-}
-
 std::uint8_t FromTable(const std::uint8_t* table, unsigned shift, const std::uint8_t* sample,
                        std::uint16_t width) {
-    return table[std::min<std::uint32_t>(Load(sample, width) >> shift, kLastIndex)];
+    return table[std::min<std::uint32_t>(CXtfSampleScale::Sample(sample, width) >> shift, kLastIndex)];
 }
 
 void MapByTable(const std::uint8_t* table, unsigned shift, const std::uint8_t* samples, std::uint32_t n,
@@ -204,6 +192,20 @@ std::uint32_t Map256Variant(bool guarded, const std::uint8_t* table, unsigned sh
 #endif // VESK_X86_VECTORS
 
 } // namespace
+
+std::uint32_t CXtfSampleScale::Sample(const std::uint8_t* p, std::uint16_t width) {
+    switch (width) {
+    case 1:
+        return p[0];
+    case 2:
+        return static_cast<std::uint32_t>(p[0] | (p[1] << 8));
+    case 3:
+        return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16));
+    default:
+        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+               (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+    }
+}
 
 void CXtfSampleScale::SetReference(std::uint32_t reference) {
     reference_ = std::max<std::uint32_t>(reference, 1);

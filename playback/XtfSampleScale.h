@@ -31,6 +31,8 @@ public:
     // The table is indexed by v >> Shift(), clipped to 65,535.
     unsigned Shift() const { return shift_; }
 
+    // The value of one little-endian sample of 1 to 4 bytes.
+    static std::uint32_t Sample(const std::uint8_t* p, std::uint16_t width);
     // Maps n samples of width 2, 3 or 4 bytes at samples into out[0..n).
     void Map(const std::uint8_t* samples, std::uint32_t n, std::uint16_t width, std::uint8_t* out);
 
