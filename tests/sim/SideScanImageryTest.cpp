@@ -339,6 +339,22 @@ TEST_F(PlainSeabed, WaterColumnIsFaintWithTheTransmitPulseFirstAndASurfaceReturn
     EXPECT_LT(surface, 2.0 * aside) << "faintly";
 }
 
+// A boulder on plain sand `distance` metres to starboard of the vehicle at 5 s.
+Landmarks BoulderToStarboard(double distance, double radius, double height) {
+    const CSeafloor probeSea(21, {}, SeabedStyle::Plain);
+    const VehicleState probe = CSurveyTrack(probeSea).At(5.0);
+    const double dir = (probe.heading + 90.0) * std::numbers::pi / 180.0;
+    Landmarks lm;
+    SeabedObject rock;
+    rock.kind = SeabedObject::Boulder;
+    rock.length = rock.width = 2 * radius;
+    rock.height = height;
+    rock.north = probe.north + distance * std::cos(dir);
+    rock.east = probe.east + distance * std::sin(dir);
+    lm.objects.push_back(rock);
+    return lm;
+}
+
 // A boulder to starboard of the ping at 5 s, on plain sand: both side scans see the same
 // boulder and the same shadow.
 struct ShadowCase {
@@ -353,18 +369,7 @@ class ShadowTest : public ::testing::TestWithParam<ShadowCase> {};
 TEST_P(ShadowTest, ShadowIsDarkNotEmptyAndAsLongAsTheGeometry) {
     const ShadowCase& c = GetParam();
     constexpr double kRadius = 1.5;
-    const CSeafloor probeSea(21, {}, SeabedStyle::Plain);
-    const VehicleState probe = CSurveyTrack(probeSea).At(5.0);
-    const double dir = (probe.heading + 90.0) * std::numbers::pi / 180.0;
-    Landmarks lm;
-    SeabedObject rock;
-    rock.kind = SeabedObject::Boulder;
-    rock.length = rock.width = 2 * kRadius;
-    rock.height = c.height;
-    rock.north = probe.north + c.distance * std::cos(dir);
-    rock.east = probe.east + c.distance * std::sin(dir);
-    lm.objects.push_back(rock);
-    const CSeafloor sea(21, lm, SeabedStyle::Plain);
+    const CSeafloor sea(21, BoulderToStarboard(c.distance, kRadius, c.height), SeabedStyle::Plain);
     const CSurveyTrack track(sea);
     const VehicleState v = track.At(5.0);
     SideScan sonar(sea, track, 21, *c.frequency);
@@ -574,17 +579,8 @@ class SlantShadowTest : public ::testing::TestWithParam<SlantShadowCase> {};
 
 TEST_P(SlantShadowTest, RunsFromTheGrazingPointsSlantRangeToTheSeabedsBeyond) {
     const SlantShadowCase& c = GetParam();
-    const CSeafloor probeSea(21, {}, SeabedStyle::Plain);
-    const VehicleState probe = CSurveyTrack(probeSea).At(5.0);
-    const double dir = (probe.heading + 90.0) * std::numbers::pi / 180.0;
-    Landmarks lm;
-    SeabedObject rock;
-    rock.kind = SeabedObject::Boulder;
-    rock.length = rock.width = 2 * c.radius;
-    rock.height = c.height;
-    rock.north = probe.north + c.distance * std::cos(dir);
-    rock.east = probe.east + c.distance * std::sin(dir);
-    lm.objects.push_back(rock);
+    const Landmarks lm = BoulderToStarboard(c.distance, c.radius, c.height);
+    const SeabedObject& rock = lm.objects[0];
     const CSeafloor sea(21, lm, SeabedStyle::Plain);
     const CSurveyTrack track(sea);
     const VehicleState v = track.At(5.0);
