@@ -24,7 +24,8 @@ constexpr double kNadirShare = 0.05; // and this share of the altitude
 // spreads above it, over at most kBlobRun of slant; it scores 1 at kBlobRef times the level.
 constexpr double kBlobLevel = 1.6;
 constexpr double kBlobSigmas = 5.0;
-constexpr double kBlobKeep = 0.75; // of kBlobLevel, while the echo lasts
+constexpr double kNearBlobSigmas = 3.0; // within kStrongNear
+constexpr double kBlobKeep = 0.75;      // of kBlobLevel, while the echo lasts
 constexpr double kBlobRun = 2.0;
 constexpr double kBlobRef = 2.4;
 constexpr double kStrongNear = 2.0; // altitudes of slant within which shadows are too short to measure
@@ -341,7 +342,10 @@ void CSideScanDetector::FindHits(SideState& s, double altitude, double edge) {
             continue;
         }
         const double bright3 = c + 1 < count ? (p[c - 1] + p[c] + p[c + 1]) / 3.0 : p[c];
-        if (bright3 > kBlobLevel * mean && bright3 > mean + kBlobSigmas * spread) {
+        // Near nadir the ground's own spread is the beam's steep look at it, not clutter.
+        const double sigmas =
+            static_cast<double>(c) * cellMetres_ < kStrongNear * altitude ? kNearBlobSigmas : kBlobSigmas;
+        if (bright3 > kBlobLevel * mean && bright3 > mean + sigmas * spread) {
             // A compact echo that stands out of the ground in front of it: near nadir the
             // shadow of a low object is a few centimetres of slant range, and far out over dark
             // ground a small one's shadow is hardly darker than the ground.
