@@ -69,6 +69,7 @@ struct Result {
     double heightError = NAN;               // share of the height the sound grazes
     double grazed = NAN;                    // that height (m)
     double highlightOffset = 0;             // where its strongest echo should be placed (m before it)
+    double layoverPerHeight = 0;            // how much nearer a face that high is placed there
     double alongError = 0, acrossError = 0; // of the highlight, in the vehicle's frame
     std::size_t line = 0;                   // of the highlight: its place among the lines played (0 first)
     std::uint32_t lineIndex = 0;            // and its index within the line
@@ -275,6 +276,7 @@ inline Result MeasureTarget(const std::vector<Line>& lines, const Target& target
     }
     r.allowed = std::max(1.0, 0.01 * r.slantRange);
     r.highlightOffset = HighlightOffset(target, altitude, std::fabs(across));
+    r.layoverPerHeight = altitude / std::fabs(across);
     // The height from the shadow on each line that passes within a third of the target's radius
     // of its middle, where it stands within a few percent of its full height, and the nearest
     // line at least; the median of them, as speckle moves a single line's edges.
@@ -325,14 +327,15 @@ inline Result MeasureTarget(const std::vector<Line>& lines, const Target& target
 
 // Whether a target's position can be measured by its strongest highlight: compact enough that
 // the waterfall places that highlight within the allowed error of its middle, and no other target
-// within 3 m whose highlights could be taken for its own.
+// within 3 m whose highlights could be taken for its own, a taller one's face placed nearer by
+// its layover.
 inline bool IsCompactAndAlone(const Result& r, const std::vector<Target>& all) {
     if (r.highlightOffset > r.allowed)
         return false;
     for (const Target& other : all)
         if (other.id != r.target.id &&
             geo::Distance({r.target.latitude, r.target.longitude}, {other.latitude, other.longitude}) <
-                3.0 + 0.5 * (other.length + r.target.length))
+                3.0 + 0.5 * (other.length + r.target.length) + other.height * r.layoverPerHeight)
             return false;
     return true;
 }
