@@ -166,8 +166,10 @@ TEST_F(ContactMarksTest, ADoubleClickOrMMarksAContactWithTheSampleItsPlaceAndACh
     FakeView profiler(2);
     profiler.AddLine(1000);
     EXPECT_FALSE(marks_->OnGesture(Gesture(WaterfallGesture::DoubleClick, QPointF(10, 0.5)), profiler));
-    EXPECT_FALSE(
-        marks_->OnGesture(Gesture(WaterfallGesture::DoubleClick, QPointF(10, 180.5)), view_)); // no line
+    EXPECT_EQ(marks_->MarkAt(profiler, QPointF(10, 0.5)), 0);
+    const QPointF noLine(10, 180.5);
+    EXPECT_FALSE(marks_->OnGesture(Gesture(WaterfallGesture::DoubleClick, noLine), view_));
+    EXPECT_FALSE(marks_->OnGesture(Gesture(WaterfallGesture::Key, noLine, {}, Qt::Key_M), view_));
     EXPECT_EQ(list_.Count(), 2);
 }
 
@@ -276,7 +278,10 @@ TEST_F(ContactMarksTest, TheMarksDrawnFollowTheListAsItChanges) {
     };
     const int plain = labelEnd(image);
     list_.SetHeight(one, 1.25);
-    EXPECT_GT(labelEnd(Painted(view_)), plain + 20);
+    const int withHeight = labelEnd(Painted(view_));
+    EXPECT_GT(withHeight, plain + 20);
+    list_.SetDistance(one, 3.5);
+    EXPECT_GT(labelEnd(Painted(view_)), withHeight + 20);
     // The whole list read back anew.
     list_.Reset({});
     EXPECT_FALSE(AnyColourNear(Painted(view_), first, 8, kYellow));
@@ -335,6 +340,17 @@ TEST_F(ContactMarksTest, ContactsOfAnEarlierRunOrARecordingPlayedAgainAreFoundBy
     for (int i = 0; i < 10; ++i)
         Painted(view_);
     EXPECT_LE(view_.picks - before, 10 * 20); // the two picks that find the visible lines, per paint
+    // Nor, as newer lines come, for the entry not found among lines that were all later than it
+    // (the picture full, so that its foot moves a line at a time).
+    for (int i = 150; i < 210; ++i)
+        view_.AddLine(1000.0 + i * 0.1);
+    EXPECT_FALSE(marks_->MarkPoint(list_.At(1), view_).has_value());
+    for (int i = 210; i < 220; ++i) {
+        view_.AddLine(1000.0 + i * 0.1);
+        const int picks = view_.picks;
+        EXPECT_FALSE(marks_->MarkPoint(list_.At(1), view_).has_value());
+        EXPECT_LE(view_.picks - picks, 3) << "line " << i; // the visible lines' ends, no search
+    }
 }
 
 TEST_F(ContactMarksTest, WithoutNavigationAContactKeepsItsTimeAndRangesButNoPosition) {
@@ -392,9 +408,11 @@ TEST_F(ContactMarksTest, ADragFromAContactToItsShadowsEndGivesItsHeightAndAnyOth
         EXPECT_EQ(m.kind, c.kind);
         EXPECT_NEAR(m.metres, c.metres, c.kind == CContactMarks::Measurement::Height ? 1e-9 : 0.01);
         EXPECT_EQ(m.contact, contact);
-        // Let go: the figure is on the contact, or shown loose.
+        // Let go: the figure is on the contact, or shown loose, and the window paints it.
         marks_->OnGesture(Gesture(WaterfallGesture::DragMove, to, press), view_);
+        const int repaints = view_.repaints;
         EXPECT_TRUE(marks_->OnGesture(Gesture(WaterfallGesture::DragEnd, to, press), view_));
+        EXPECT_GT(view_.repaints, repaints);
         if (contact != 0) {
             const Contact& measured = *list_.Find(contact);
             const double kept =
