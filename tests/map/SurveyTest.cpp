@@ -96,11 +96,22 @@ TEST(MapSurvey, TheSwathOutlineRunsOutOnePortAndBackTheStarboardEdge) {
     EXPECT_EQ(survey.SwathOutlines().size(), 1u);
     survey.SetCellSize(1000.0);
     EXPECT_DOUBLE_EQ(survey.CellSize(), CSideScanMosaic::kMaxCellSize);
+    // A line without a range cannot be laid.
+    geo::LineFacts blind = North(10.5, 10.5);
+    blind.range = 0;
+    EXPECT_FALSE(survey.AddLine(blind, samples.data()));
+    survey.SetCellSize(CSideScanMosaic::kDefaultCellSize);
+    ASSERT_TRUE(survey.AddLine(North(11, 11), samples.data()));
+    ASSERT_GT(survey.Mosaic().Grid().TileCount(), 0u);
     survey.Clear();
     EXPECT_FALSE(survey.Projection());
     EXPECT_TRUE(survey.Track().Points().empty());
     EXPECT_TRUE(survey.Swath().empty());
     EXPECT_TRUE(survey.SwathOutlines().empty());
+    EXPECT_EQ(survey.Mosaic().Grid().TileCount(), 0u);
+    // Started again, a line anywhere is the first of a survey, not a jump from the last.
+    EXPECT_TRUE(survey.AddLine(North(100'000, 11.5), samples.data()));
+    EXPECT_EQ(survey.LeftOut(), 0u);
 }
 
 TEST(MapSurvey, ALaybackPutsTheSwathAndTheMosaicThatFarAstern) {
