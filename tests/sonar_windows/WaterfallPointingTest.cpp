@@ -160,9 +160,27 @@ TEST(WaterfallPointing, MarksDrawnIntoThePictureGoWithEachRenderAndLeaveNothingB
     painted = w->grab().toImage();
     EXPECT_EQ(painted.pixel(at), blue);
     EXPECT_EQ(painted.pixel(held), ShadeOf(w->PickAt(held)->serial));
+    // Scrolled back, the held picture drawn anew carries the mark at its new place.
+    const std::uint64_t top = w->PickAt(area.topLeft())->serial;
+    w->ScrollBackTo(w->Scrollback().NewestSerial() - (top - 2));
+    const auto back = w->PointOf(overlay.serial, overlay.index);
+    ASSERT_TRUE(back.has_value());
+    // Two lines older at the top: the mark's line two rows higher.
+    const QPoint moved(int(back->x()), int(back->y()));
+    EXPECT_EQ(moved, at - QPoint(0, 2));
+    EXPECT_EQ(PaintedAt(*w, moved), blue);
+    w->ScrollBackTo(w->Scrollback().NewestSerial() - top);
     w->RemoveOverlay(&overlay);
     const QRgb gone = PaintedAt(*w, at);
     EXPECT_EQ(gone, ShadeOf(w->PickAt(at)->serial));
+    // One that never changed, too, once removed.
+    StampingOverlay still;
+    still.serial = overlay.serial;
+    still.index = overlay.index;
+    w->AddOverlay(&still);
+    EXPECT_EQ(PaintedAt(*w, at), blue);
+    w->RemoveOverlay(&still);
+    EXPECT_EQ(PaintedAt(*w, at), gone);
     // Live again, the engine's picture too.
     w->AddOverlay(&overlay);
     w->SetPaused(false);
