@@ -6,7 +6,11 @@
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
+// GCC 12 warns of the 512-bit intrinsics' own undefined start values wherever they are inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
+#pragma GCC diagnostic pop
 #define VESK_X86_VECTORS 1
 #endif
 
@@ -207,6 +211,21 @@ std::uint32_t CXtfSampleScale::Sample(const std::uint8_t* p, std::uint16_t width
     }
 }
 
+std::uint8_t CXtfSampleScale::Scaled(std::uint64_t v, std::uint32_t reference) {
+    // floor(255 * sqrt(v / P)) is the largest k with k^2 * P <= 255^2 * v: the double root gives
+    // k or a neighbour, the integers decide (a double alone is one low at some exact squares, such
+    // as v = 9 at P = 289, whose byte is 45).
+    const std::uint64_t scaled = 65'025 * v; // v < 2^34, so below 2^50
+    const std::uint64_t p = std::max<std::uint32_t>(reference, 1);
+    const double root = std::sqrt(static_cast<double>(scaled) / static_cast<double>(p));
+    std::uint64_t k = static_cast<std::uint64_t>(std::min(256.0, root));
+    while (k > 0 && k * k * p > scaled)
+        --k;
+    while (k < 255 && (k + 1) * (k + 1) * p <= scaled)
+        ++k;
+    return static_cast<std::uint8_t>(std::min<std::uint64_t>(k, 255));
+}
+
 void CXtfSampleScale::SetReference(std::uint32_t reference) {
     reference_ = std::max<std::uint32_t>(reference, 1);
     // Up to a reference of 65,535 the table takes every 16-bit value as it is (anything above is
@@ -240,8 +259,7 @@ bool CXtfSampleScale::Supported(Kernel kernel) {
 void CXtfSampleScale::Prepare() {
     table_.resize(kTableSize);
     for (std::uint32_t i = 0; i < kTableSize; ++i) {
-        const double v = static_cast<double>(static_cast<std::uint64_t>(i) << shift_);
-        table_[i] = static_cast<std::uint8_t>(std::min(255.0, std::floor(255.0 * std::sqrt(v / reference_))));
+        table_[i] = Scaled(static_cast<std::uint64_t>(i) << shift_, reference_);
     }
     used_ = Kernel::Table;
     guarded_ = false;

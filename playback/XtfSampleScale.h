@@ -4,7 +4,7 @@
 //
 //     out = min(255, floor(255 * sqrt(v / P)))
 //
-// The rule is kept as a 65,536-entry table made in double precision (indexed by v itself up to a
+// The rule is kept as a 65,536-entry table made exactly, in integers (indexed by v itself up to a
 // P of 65,535, else by v's top bits; see XtfReader.h), and that table is what every sample gets.
 // Looking it up sample by sample is most of the cost of playing a file, so where the processor
 // has 256- or 512-bit vectors the samples are mapped 32 at a time with the float square root
@@ -38,6 +38,8 @@ public:
 
     // Whether this processor runs a kernel (Table always).
     static bool Supported(Kernel kernel);
+    // The rule's byte for one value v against level P, exact.
+    static std::uint8_t Scaled(std::uint64_t v, std::uint32_t reference);
     // Limits the kernels to kernel and below (the fastest supported is used unless told);
     // forgets the table.
     void Limit(Kernel kernel);

@@ -229,9 +229,12 @@ TEST_F(XtfReaderTest, LongWideSidesMapToTheRulesBytesByVectorsAsByTheTable) {
             starboard[k] = static_cast<std::uint16_t>(k * 40'503u);
         }
         xtf.WritePing({}, port, starboard);
+        // At this level the rule is the whole square root of v, up to 255.
         const auto rule = [](std::uint32_t v) {
-            return static_cast<std::uint8_t>(
-                std::min(255.0, std::floor(255.0 * std::sqrt(v / double(kLevel)))));
+            std::uint32_t root = 0;
+            while (root < 255 && (root + 1) * (root + 1) <= v)
+                ++root;
+            return static_cast<std::uint8_t>(root);
         };
         // The writer stores port far range first: the line shows it in that order.
         std::vector<std::uint8_t> expected;

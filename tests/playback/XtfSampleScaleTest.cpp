@@ -12,10 +12,15 @@ namespace {
 
 using Kernel = CXtfSampleScale::Kernel;
 
-// The rule itself, in double precision: min(255, floor(255 * sqrt(v / P))).
+// The rule itself, min(255, floor(255 * sqrt(v / P))), in whole numbers: the largest k up to 255
+// with k^2 * P <= 255^2 * v, by halving (a double root is one low at some exact squares).
 std::uint8_t Rule(std::uint64_t v, std::uint32_t reference) {
-    return static_cast<std::uint8_t>(
-        std::min(255.0, std::floor(255.0 * std::sqrt(static_cast<double>(v) / reference))));
+    std::uint64_t low = 0, high = 256; // k^2 * P <= 255^2 * v holds at low, not at high
+    while (high - low > 1) {
+        const std::uint64_t mid = (low + high) / 2;
+        (mid * mid * reference <= 65'025 * v ? low : high) = mid;
+    }
+    return static_cast<std::uint8_t>(low);
 }
 
 std::vector<Kernel> Kernels() {
@@ -51,6 +56,18 @@ std::vector<std::uint8_t> Map(CXtfSampleScale& scale, const std::vector<std::uin
 // Every 16-bit value at levels across the range: the smallest, ones whose roots land exactly on
 // whole numbers (289 = 17^2 and 65,025 = 255^2, where double and float round differently), and
 // ordinary ones. Read as 2-byte and as 4-byte samples, by every kernel this processor runs.
+// Exact squares land on their whole number: 255 * sqrt(9 / 289) is 45, 255 * sqrt(4 / 65,025) is 2.
+TEST(XtfSampleScale, ExactSquaresGiveTheirWholeNumber) {
+    const struct {
+        std::uint64_t v;
+        std::uint32_t reference;
+        int expected;
+    } cases[] = {{9, 289, 45}, {8, 289, 42}, {4, 65'025, 2},        {3, 65'025, 1},       {289, 289, 255},
+                 {0, 1, 0},    {1, 1, 255},  {65'025, 65'025, 255}, {16'256, 65'025, 127}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CXtfSampleScale::Scaled(c.v, c.reference), c.expected) << c.v << " at " << c.reference;
+}
+
 TEST(XtfSampleScale, EveryKernelGivesTheRulesByteForEverySixteenBitValue) {
     std::vector<std::uint32_t> every(65'536);
     for (std::uint32_t v = 0; v < every.size(); ++v)
@@ -83,9 +100,10 @@ TEST(XtfSampleScale, EveryKernelGivesTheRulesByteForEverySixteenBitValue) {
     }
 }
 
-// Where the processor has vectors they are what maps 2- and 4-byte samples, at an ordinary
-// level by the float root alone, at one whose roots land on whole numbers (255^2) with the
-// table's help near them; 3-byte samples, and 2-byte ones under a 32-bit level, go by the table.
+// Where the processor has vectors they are what maps 2- and 4-byte samples: at 65,209 and at
+// 255^2 (whose float factor is exactly 1) by the float root alone, at 64,954 (a float root within
+// rounding of a whole number somewhere) with the table's help near whole numbers; 3-byte samples,
+// and 2-byte ones under a 32-bit level, go by the table.
 TEST(XtfSampleScale, VectorsMapTheSamplesWhereTheProcessorHasThem) {
     struct Case {
         std::uint32_t reference;
@@ -93,8 +111,9 @@ TEST(XtfSampleScale, VectorsMapTheSamplesWhereTheProcessorHasThem) {
         bool vectors, guarded;
     };
     const Case cases[] = {
-        {65'209, 2, true, false},  {65'209, 4, true, false},    {65'025, 2, true, true},
-        {65'209, 3, false, false}, {1u << 20, 2, false, false}, {1u << 20, 4, true, false},
+        {65'209, 2, true, false},   {65'209, 4, true, false},  {65'025, 2, true, false},
+        {64'954, 2, true, true},    {65'209, 3, false, false}, {1u << 20, 2, false, false},
+        {1u << 20, 4, true, false},
     };
     const std::uint8_t sample[4 * 32] = {};
     std::uint8_t out[32];
@@ -109,9 +128,10 @@ TEST(XtfSampleScale, VectorsMapTheSamplesWhereTheProcessorHasThem) {
                 << Name(kernel) << ", P " << c.reference << ", " << c.width << " bytes";
             // The divider's root is IEEE's; the 512-bit kernel's other root starts from the
             // processor's own estimate, which may match the table where the divider misses.
-            if (!(c.guarded && kernel == Kernel::Avx512))
+            if (!(c.guarded && kernel == Kernel::Avx512)) {
                 EXPECT_EQ(scale.Guarded(), vectors && c.guarded)
                     << Name(kernel) << ", P " << c.reference << ", " << c.width << " bytes";
+            }
         }
 }
 
