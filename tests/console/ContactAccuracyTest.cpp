@@ -67,6 +67,33 @@ TEST(ShadowFinder, TakesEachEdgeWhereTheLevelCrossesHalfTheSeabedsAndRidesOverSp
     }
 }
 
+// Which targets the accuracy counts: a boulder 1 m across is alone 4.5 m from a low neighbour, not
+// beside a taller one whose face a steep look places 0.8 m x its height nearer; and not compact
+// where its strongest echo is placed further from its middle than the error allowed.
+TEST(ShadowFinder, CountsATargetAloneAndCompactByWhereItsAndItsNeighboursEchoesArePlaced) {
+    contact_accuracy::Result r;
+    r.target.id = 1;
+    r.target.kind = "boulder";
+    r.target.latitude = 59.5;
+    r.target.longitude = 10.5;
+    r.target.length = r.target.width = 1.0;
+    r.target.height = 0.5;
+    r.allowed = 1.0;
+    r.highlightOffset = 0.6;
+    r.layoverPerHeight = 0.8;
+    contact_accuracy::Target other = r.target;
+    other.id = 2;
+    const geo::GeoPoint beside = geo::Destination({59.5, 10.5}, 90.0, 4.5);
+    other.latitude = beside.latitude;
+    other.longitude = beside.longitude;
+    other.height = 0.1; // 4.5 m against 3 m + 1 m + 0.08 m
+    EXPECT_TRUE(contact_accuracy::IsCompactAndAlone(r, {r.target, other}));
+    other.height = 1.0; // 4.5 m against 3 m + 1 m + 0.8 m
+    EXPECT_FALSE(contact_accuracy::IsCompactAndAlone(r, {r.target, other}));
+    r.highlightOffset = 1.1;
+    EXPECT_FALSE(contact_accuracy::IsCompactAndAlone(r, {r.target}));
+}
+
 // The expected values' own geometry, on a hemisphere (its height its radius) seen at 45 degrees:
 // the sound grazes it where its slope is 1, at 1/sqrt(2) of its radius beyond the middle and
 // 1/sqrt(2) of its height up; its strongest echo, where its normal points at the sonar, comes
