@@ -18,7 +18,7 @@ TEST(DetectorTruth, FindsThePlacedTargetsOfTheFirstLineWithFewFalseProposals) {
     EXPECT_GT(f.countedBySide[0], 0);
     EXPECT_GT(f.countedBySide[1], 0);
     EXPECT_EQ(f.countedBySide[0] + f.countedBySide[1], f.total.targets);
-    EXPECT_GE(f.total.found, 0.6 * f.total.targets);
+    EXPECT_GE(f.total.found, 0.65 * f.total.targets);
     // Every true proposal within its limit, max(2 m, 2 % of the slant range).
     EXPECT_LE(f.total.worstErrorShare, 1.0);
     // The wreck, hull, superstructure and mast, is one proposal.
@@ -26,7 +26,7 @@ TEST(DetectorTruth, FindsThePlacedTargetsOfTheFirstLineWithFewFalseProposals) {
     EXPECT_EQ(f.mostOnAWreck, 1);
     // The first two minutes cross rock outcrop, the detector's hardest ground (see the long
     // run's figures per seabed): the false proposals there are the short run's only ones.
-    EXPECT_LE(f.total.FalsePer500m(), 2.5);
+    EXPECT_LE(f.total.FalsePer500m(), 1.5);
     int elsewhere = 0;
     for (const auto& s : f.seabeds) {
         elsewhere += s.kind == "rock" ? 0 : s.falseProposals;
