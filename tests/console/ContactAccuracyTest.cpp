@@ -106,6 +106,15 @@ TEST(ShadowFinder, GrazingPointAndStrongestEchoOfADome) {
     // A sonar far above and far off, so that the line of sight keeps its 45 degrees over the dome.
     EXPECT_NEAR(contact_accuracy::GrazedHeight(dome, 1000.0, 1000.0), 1 / std::sqrt(2.0), 1e-3);
     EXPECT_NEAR(contact_accuracy::HighlightOffset(dome, 1000.0, 1000.0), std::sqrt(2.0), 1e-9);
+    // Near, from 10 m up and 10 m out: the line from the sonar tangent to the dome's profile
+    // z = sqrt(1 - u^2) at 10 + u, solved by bisection on the tangency, touches at u = 0.65534.
+    EXPECT_NEAR(contact_accuracy::GrazedHeight(dome, 10.0, 10.0), 0.755337, 1e-5);
+    // The same look at a piece of debris a quarter the size scales with it.
+    contact_accuracy::Target debris = dome;
+    debris.kind = "debris";
+    debris.height = 0.25;
+    debris.length = debris.width = 0.5;
+    EXPECT_NEAR(contact_accuracy::GrazedHeight(debris, 2.5, 2.5), 0.25 * 0.755337, 1e-5);
     // Sound along the seabed grazes the top; a wreck is taken at its top, its echo anywhere along it.
     EXPECT_NEAR(contact_accuracy::GrazedHeight(dome, 1e-6, 1000.0), 1.0, 1e-6);
     contact_accuracy::Target wreck = dome;
