@@ -489,9 +489,15 @@ void CSideScanDetector::Close(SideState& s, Cluster& c, double now) {
             }
             const int pings = mine.detection.pings + h.detection.pings;
             const double height = std::fmax(mine.detection.height, h.detection.height);
-            if (h.detection.score > mine.detection.score) {
+            // The proposal lies where the object is surest, or on its tallest part when one
+            // stands tall: a wreck's, not a piece of debris beside it that happens to score higher.
+            const double score = std::fmax(mine.detection.score, h.detection.score);
+            const bool tall = std::fmax(mine.detection.height, h.detection.height) >= kTallPart;
+            if (tall ? h.detection.height > mine.detection.height
+                     : h.detection.score > mine.detection.score) {
                 mine.detection = h.detection;
             }
+            mine.detection.score = score;
             mine.detection.pings = pings;
             mine.detection.height = height;
             mine.spots.insert(mine.spots.end(), h.spots.begin(), h.spots.end());

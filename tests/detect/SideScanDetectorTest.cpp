@@ -234,7 +234,10 @@ TEST(SideScanDetector, TallPartsSeenOneAfterAnotherAreOneProposalStonesApartAreT
         bow.last = 66;
         stern.first = 76;
         stern.last = 82;
-        bow.height = stern.height = c.height;
+        bow.height = c.height;
+        stern.height = c.height + 1.0;
+        bow.brightness = 4.0; // the bow's face scores higher, the stern stands taller
+        stern.brightness = 2.0;
         stone.first = 130;
         stone.last = 136;
         survey.objects = {bow, stern, stone};
@@ -243,6 +246,10 @@ TEST(SideScanDetector, TallPartsSeenOneAfterAnotherAreOneProposalStonesApartAreT
         ASSERT_EQ(found.size(), c.proposals);
         if (c.proposals == 2) {
             EXPECT_GE(found[0].pings + found[1].pings, 12);
+            // The wreck's proposal lies on its tallest part.
+            const Detection& wreck = found[0].time < found[1].time ? found[0] : found[1];
+            EXPECT_GE(wreck.time, survey.Facts(stern.first).time);
+            EXPECT_LE(wreck.time, survey.Facts(stern.last).time);
         }
     }
 }
