@@ -5,7 +5,10 @@
 // a measuring drag from a contact to the far end of its shadow gives its height, any other drag
 // a distance, put on the contact at either end of it.
 //
-// One object serves every window it is added to; it learns about each from the view it is given.
+// One object serves every window it is added to; it learns about each from the view it is given
+// and keeps what it found there by the window's sonar channel (the console has one window a
+// channel). The contacts' marks go into the window's picture once a render (StampPicture), copied
+// from a picture of each mark made once; events and measurements are painted over it.
 
 #include "contacts/ContactList.h"
 #include "imagery/WaterfallOverlay.h"
