@@ -9,7 +9,10 @@
 // the marks found and drawn at every paint, new contacts coming in at the top as old ones leave
 // at the foot (marks_shown: those on screen, counted every tenth line). Target: the marks add at
 // most 10 % to the window's cost. A fixed number of iterations, so that callgrind's instruction
-// counts of the two compare: valgrind --tool=callgrind --toggle-collect='*OneTimedLine*'.
+// counts of the two compare: valgrind --tool=callgrind --toggle-collect='*OneTimedLine*'. On a
+// shared machine the two runs' times drift apart by several percent; the ratio of the medians of
+// runs taken in turn is steadier:
+//     --benchmark_filter=WithContacts --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 
 #include "QtBenchmarks.h"
 #include "contacts/ContactMarks.h"
@@ -228,13 +231,20 @@ BENCHMARK_CAPTURE(BM_ThousandLinesRedrawEvery2, profiler, kProfiler)->Unit(bench
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                cpuNs_[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime() * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+        for (const Run& run : runs) {
+            const double ns =
+                run.GetAdjustedCPUTime() * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+            // With repetitions, the median of each.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medianNs_[run.run_name.str()] = ns;
+            else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                cpuNs_[run.benchmark_name()] = ns;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    void PrintRatios() const {
+    void PrintRatios() {
+        for (const auto& [name, ns] : medianNs_)
+            cpuNs_[name] = ns;
         const auto without = cpuNs_.find("BM_WindowLineAndPaintWithContacts/0/iterations:3000");
         const auto with = cpuNs_.find("BM_WindowLineAndPaintWithContacts/200/iterations:3000");
         if (without != cpuNs_.end() && with != cpuNs_.end() && without->second > 0)
@@ -252,6 +262,7 @@ public:
 
 private:
     std::map<std::string, double> cpuNs_;
+    std::map<std::string, double> medianNs_;
 };
 
 } // namespace
