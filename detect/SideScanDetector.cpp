@@ -59,6 +59,8 @@ constexpr double kTouchDistance = 1.5; // m
 constexpr double kTallPart = 2.0;      // m
 constexpr double kTallTouch = 8.0;     // m
 constexpr double kSpotSpacing = 0.5;   // m between the places kept of what an object covers
+constexpr std::size_t kMaxSpots = 256; // of one object
+constexpr double kLongestHold = 60.0;  // s an object passed may wait while more of it is seen
 constexpr double kHoldSeconds = 12.0;  // an object passed waits this long for more of itself
 
 } // namespace
@@ -435,6 +437,7 @@ void CSideScanDetector::Merge(SideState& s, geo::Side side, const geo::LineFacts
                 if (!near) {
                     c.spots.push_back(spot);
                 }
+                Thin(c.spots);
             }
             if (at >= hit.farEnd) {
                 break;
@@ -479,7 +482,7 @@ void CSideScanDetector::Close(SideState& s, Cluster& c, double now) {
     // Joins what it lies next to or touches among those held, and they join each other in turn:
     // the parts of a wreck, its hull, superstructure and mast, come one after another, each
     // from where the last ended.
-    Held mine{d, now, std::move(c.spots)};
+    Held mine{d, now, now, std::move(c.spots)};
     for (bool joined = true; joined;) {
         joined = false;
         for (std::size_t k = 0; k < s.held.size(); ++k) {
@@ -501,6 +504,8 @@ void CSideScanDetector::Close(SideState& s, Cluster& c, double now) {
             mine.detection.pings = pings;
             mine.detection.height = height;
             mine.spots.insert(mine.spots.end(), h.spots.begin(), h.spots.end());
+            mine.first = std::fmin(mine.first, h.first);
+            Thin(mine.spots);
             s.held.erase(s.held.begin() + static_cast<std::ptrdiff_t>(k));
             joined = true;
             break;
@@ -515,7 +520,36 @@ bool CSideScanDetector::Touches(const Held& a, const Held& b) {
     return Touches(a.spots, b.spots, tall ? kTallTouch : kTouchDistance);
 }
 
+void CSideScanDetector::Thin(std::vector<Spot>& spots) {
+    // Something long (a pipeline, a scar, the same thing seen while the vehicle stands still):
+    // every other place is enough to tell what it touches.
+    while (spots.size() > kMaxSpots) {
+        for (std::size_t k = 0; 2 * k < spots.size(); ++k) {
+            spots[k] = spots[2 * k];
+        }
+        spots.resize((spots.size() + 1) / 2);
+    }
+}
+
 bool CSideScanDetector::Touches(const std::vector<Spot>& a, const std::vector<Spot>& b, double within) {
+    if (a.empty() || b.empty()) {
+        return false;
+    }
+    // Most pairs lie far apart: their bounding boxes say so at once.
+    const auto box = [](const std::vector<Spot>& spots, Spot& low, Spot& high) {
+        low = high = spots.front();
+        for (const Spot& p : spots) {
+            low = {std::min(low.north, p.north), std::min(low.east, p.east)};
+            high = {std::max(high.north, p.north), std::max(high.east, p.east)};
+        }
+    };
+    Spot lowA, highA, lowB, highB;
+    box(a, lowA, highA);
+    box(b, lowB, highB);
+    if (lowA.north - highB.north > within || lowB.north - highA.north > within ||
+        lowA.east - highB.east > within || lowB.east - highA.east > within) {
+        return false;
+    }
     for (const Spot& p : a) {
         for (const Spot& q : b) {
             if (std::hypot(p.north - q.north, p.east - q.east) <= within) {
@@ -540,9 +574,9 @@ CSideScanDetector::Spot CSideScanDetector::SpotOf(const geo::GeoPoint& p) {
 void CSideScanDetector::Release(SideState& s, double now, std::vector<Detection>& out) {
     for (std::size_t k = 0; k < s.held.size();) {
         // Still waits while more of it is being seen: a long wreck takes longer to pass than
-        // the hold.
+        // the hold; but not for ever.
         for (const Cluster& c : s.open) {
-            if (std::isfinite(now) &&
+            if (std::isfinite(now) && now - s.held[k].first < kLongestHold &&
                 Touches(c.spots, s.held[k].spots,
                         std::fmax(c.tallest, s.held[k].detection.height) >= kTallPart ? kTallTouch
                                                                                       : kTouchDistance)) {

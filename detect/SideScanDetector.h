@@ -109,7 +109,8 @@ private:
     };
     struct Held {
         Detection detection;
-        double since = 0;
+        double since = 0; // s, of the line it was last touched on
+        double first = 0; // s, of the line it closed on
         std::vector<Spot> spots;
     };
     struct SideState {
@@ -145,6 +146,7 @@ private:
     void Release(SideState& s, double now, std::vector<Detection>& out);
     static bool Touches(const Held& a, const Held& b);
     static bool Touches(const std::vector<Spot>& a, const std::vector<Spot>& b, double within);
+    static void Thin(std::vector<Spot>& spots);
     double Threshold() const;
     Spot SpotOf(const geo::GeoPoint& p);
 
