@@ -36,9 +36,15 @@ bool WriteSimulatedXtf(const SimulatedXtfOptions& o, std::string* why) {
         *why = "the ping rate must be above 0";
         return false;
     }
-    // The survey the simulator runs for this seed.
+    if (!(o.altitude > 0) || !(o.altitudeSwing >= 0) || o.altitudeSwing >= o.altitude) {
+        *why = "the altitude must be above 0 and its swing below it";
+        return false;
+    }
+    // The survey the simulator runs for this seed, at the height asked for.
     SurveyPlan plan;
     ChooseSurveyArea(CSeafloor(o.seed), plan);
+    plan.altitude = o.altitude;
+    plan.altitudeSwing = o.altitudeSwing;
     const CSeafloor seafloor(o.seed, MakeLandmarks(plan));
     const CSurveyTrack track(seafloor, plan);
     CSideScanModel hf(seafloor, track, o.seed, HighFrequencySpec(), o.samples);

@@ -10,6 +10,8 @@
 // clipped to 65,535: 8 spreads them over the 16-bit range as a recording program would, a smaller
 // gain makes a quiet survey like the ones whose samples never reach half of the range.
 
+#include "sim/SurveyTrack.h"
+
 #include <cstdint>
 #include <string>
 
@@ -24,6 +26,10 @@ struct SimulatedXtfOptions {
     double range = 60;                // metres
     double pingRate = 10;             // pings per second
     std::uint64_t seed = 1;
+    // The flying height above the seabed, metres: its average and how far it wanders either side.
+    // The simulator's own survey by default; a survey flies at about a tenth of its range.
+    double altitude = SurveyPlan{}.altitude;
+    double altitudeSwing = SurveyPlan{}.altitudeSwing;
     // The file header's samples per channel: 0 as many programs store it, or the pings' count.
     bool headerCounts = true;
     // The truth file of the targets the survey passes (see TargetTruth.h); empty: none.

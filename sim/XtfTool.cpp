@@ -2,7 +2,8 @@
 // playing back in the console.
 //
 //     vesk-sim-xtf --out /tmp/survey.xtf [--pings 2000] [--bits 8|16|32] [--gain 8] [--range 60]
-//                  [--samples N] [--rate 10] [--seed 1] [--no-header-counts] [--targets-out FILE]
+//                  [--samples N] [--rate 10] [--seed 1] [--altitude 15.5] [--altitude-swing 7]
+//                  [--no-header-counts] [--targets-out FILE]
 //     (--help tells more)
 
 #include "sim/SimulatedXtf.h"
@@ -30,6 +31,11 @@ constexpr const char* kUsage =
     "  --samples N         samples per side (default: 80 a metre of range, 2000 to 16000)\n"
     "  --rate HZ           pings per second of the survey's time stamps (default 10)\n"
     "  --seed N            seed of the simulated survey (default 1, as vesk-plc-sim's)\n"
+    "  --altitude METRES   the vehicle's average height above the seabed (default 15.5, as\n"
+    "                      vesk-plc-sim's; surveys fly at about a tenth of the range)\n"
+    "  --altitude-swing METRES\n"
+    "                      how far the height wanders slowly either side of that (default 7;\n"
+    "                      below the altitude)\n"
     "  --no-header-counts  store 0 as the file header's samples per channel, as some\n"
     "                      programs do\n"
     "  --targets-out FILE  also list the targets the survey passes, as CSV: id, kind,\n"
@@ -93,6 +99,10 @@ int main(int argc, char** argv) {
             options.pingRate = number;
         else if (arg == "--seed")
             options.seed = static_cast<std::uint64_t>(number);
+        else if (arg == "--altitude")
+            options.altitude = number;
+        else if (arg == "--altitude-swing")
+            options.altitudeSwing = number;
         else {
             std::fprintf(stderr, "vesk-sim-xtf: unknown option %s\n%s", argv[i - 1], kUsage);
             return 2;

@@ -2,7 +2,10 @@
 // played through the console, each target's strongest highlight geo-referenced as a contact is,
 // against the simulator's truth. Prints every target and the median and worst errors.
 //
-//     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_contact_accuracy [pings] [seed]
+//     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_contact_accuracy [pings] [seed] [altitude] [swing]
+//
+// altitude and swing: the survey's flying height above the seabed and how far it wanders either
+// side, metres (the simulator's own, 15.5 and 7, unless given).
 
 #include "../tests/console/ContactAccuracy.h"
 #include "PlaybackToolSupport.h"
@@ -25,6 +28,10 @@ int main(int argc, char** argv) {
     options.targetsOut = work.filePath(QStringLiteral("truth.csv")).toStdString();
     options.pings = std::uint32_t(pings);
     options.seed = std::uint64_t(seed);
+    if (argc > 3)
+        options.altitude = std::atof(argv[3]);
+    if (argc > 4)
+        options.altitudeSwing = std::atof(argv[4]);
     std::string why;
     if (!vesksim::WriteSimulatedXtf(options, &why)) {
         std::fprintf(stderr, "no survey: %s\n", why.c_str());
@@ -38,7 +45,8 @@ int main(int argc, char** argv) {
     ClickButton(console.GetDlgItem(IDC_RECORD));
     WaitFor([&] { return recorder.lines.size() >= std::size_t(pings) || !console.IsPlaying(); },
             pings * 100 + 5000);
-    std::printf("%zu lines played\n", recorder.lines.size());
+    std::printf("%zu lines played, altitude %.1f +- %.1f m, range %.0f m\n", recorder.lines.size(),
+                options.altitude, options.altitudeSwing, options.range);
 
     // VESK_DUMP=<id>: the target's surroundings as /tmp/target-<id>.png (lines down, range across).
     if (const char* dump = std::getenv("VESK_DUMP")) {

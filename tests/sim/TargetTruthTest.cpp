@@ -272,4 +272,27 @@ TEST(TargetTruth, AFileThatCannotBeWrittenStopsBothTools) {
     EXPECT_NE(why.find(bad), std::string::npos) << why;
 }
 
+// The flying height: above the seabed, and its swing short of the height itself, or the vehicle
+// would touch the bottom; a survey at a tenth of the range is written.
+TEST(TargetTruth, TheXtfSurveyFliesOnlyAboveTheSeabed) {
+    CTempDir dir;
+    struct Height {
+        double altitude, swing;
+        bool written;
+    };
+    for (const Height h : {Height{7, 2, true}, Height{7, 0, true}, Height{0, 0, false}, Height{-3, 1, false},
+                           Height{5, 5, false}, Height{5, 6, false}, Height{5, -1, false}}) {
+        SCOPED_TRACE(testing::Message() << h.altitude << " +- " << h.swing);
+        SimulatedXtfOptions x;
+        x.path = (dir.Path() / "s.xtf").string();
+        x.pings = 3;
+        x.samples = 64;
+        x.altitude = h.altitude;
+        x.altitudeSwing = h.swing;
+        std::string why;
+        EXPECT_EQ(WriteSimulatedXtf(x, &why), h.written);
+        EXPECT_EQ(why.find("altitude") != std::string::npos, !h.written) << why;
+    }
+}
+
 } // namespace
