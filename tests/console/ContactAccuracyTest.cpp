@@ -10,6 +10,11 @@ using namespace console_test;
 
 // 30 s of the simulator's survey pass a few lone boulders and pieces of debris.
 constexpr std::uint32_t kPings = 300;
+// Flown at 5 to 9 m over the 60 m range, 8 to 15 % of it, as side-scan surveys fly (about a tenth
+// of the range). The simulator's own 8.5 to 22.5 m is steep sound for a side scan, under which a
+// shadow measures a target poorly: a dome's far side falls dark before the point the sound
+// grazes, and a small target's short shadow is lost in the seabed's own relief.
+constexpr double kAltitude = 7, kAltitudeSwing = 2;
 
 class ContactAccuracyTest : public ConsoleTest {};
 
@@ -130,6 +135,8 @@ TEST_F(ContactAccuracyTest, AContactOnASimulatedTargetLiesWithinAMetreOrOnePerce
     options.path = folder_ + "survey.xtf";
     options.targetsOut = folder_ + "truth.csv";
     options.pings = kPings;
+    options.altitude = kAltitude;
+    options.altitudeSwing = kAltitudeSwing;
     std::string why;
     ASSERT_TRUE(vesksim::WriteSimulatedXtf(options, &why)) << why;
 
@@ -141,6 +148,12 @@ TEST_F(ContactAccuracyTest, AContactOnASimulatedTargetLiesWithinAMetreOrOnePerce
     Click(Console().GetDlgItem(IDC_RECORD)); // "Play"
     ASSERT_TRUE(WaitFor([&] { return recorder.lines.size() >= kPings; }, 30000));
 
+    // The lines carry the height flown: within the swing, give or take the seabed's relief
+    // under the vehicle, which its altitude controller does not follow.
+    for (const auto& line : recorder.lines) {
+        ASSERT_TRUE(line.facts.nav.has_value());
+        ASSERT_NEAR(line.facts.nav->altitude, kAltitude, kAltitudeSwing + 0.6);
+    }
     const auto truth = contact_accuracy::ReadTruth(options.targetsOut);
     ASSERT_FALSE(truth.empty());
     CWaterfallDlg* hf = Console().Displays().HighFrequency();
