@@ -272,26 +272,47 @@ TEST(TargetTruth, AFileThatCannotBeWrittenStopsBothTools) {
     EXPECT_NE(why.find(bad), std::string::npos) << why;
 }
 
-// The flying height: above the seabed, and its swing short of the height itself, or the vehicle
-// would touch the bottom; a survey at a tenth of the range is written.
-TEST(TargetTruth, TheXtfSurveyFliesOnlyAboveTheSeabed) {
+// A survey the writer cannot fly or write is refused with the reason: a height at or below the
+// seabed, or a swing that would take the vehicle there; a sample size, range or file it cannot
+// write. Heights above the seabed, however low, are flown.
+TEST(TargetTruth, TheXtfSurveyWriterRefusesWhatItCannotWriteAndSaysWhy) {
     CTempDir dir;
-    struct Height {
+    struct Case {
         double altitude, swing;
-        bool written;
+        std::uint16_t bytes;
+        double range;
+        const char* folder; // of the file written
+        const char* why;    // a word of the reason, or nullptr when it is written
     };
-    for (const Height h : {Height{7, 2, true}, Height{7, 0, true}, Height{0, 0, false}, Height{-3, 1, false},
-                           Height{5, 5, false}, Height{5, 6, false}, Height{5, -1, false}}) {
-        SCOPED_TRACE(testing::Message() << h.altitude << " +- " << h.swing);
+    for (const Case c : {
+             Case{7, 2, 1, 60, "", nullptr},
+             Case{7, 0, 1, 60, "", nullptr},
+             Case{0.5, 0.2, 1, 60, "", nullptr},
+             Case{0, 0, 1, 60, "", "altitude"},
+             Case{-3, 1, 1, 60, "", "altitude"},
+             Case{5, 5, 1, 60, "", "altitude"},
+             Case{5, 6, 1, 60, "", "altitude"},
+             Case{5, -1, 1, 60, "", "altitude"},
+             Case{7, 2, 3, 60, "", "bytes"},
+             Case{7, 2, 1, 0, "", "range"},
+             Case{7, 2, 1, 60, "no-such-folder/", "cannot create"},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.altitude << " +- " << c.swing << ", " << c.bytes << " bytes, "
+                                        << c.range << " m, " << c.folder);
         SimulatedXtfOptions x;
-        x.path = (dir.Path() / "s.xtf").string();
+        x.path = (dir.Path() / (std::string(c.folder) + "s.xtf")).string();
         x.pings = 3;
         x.samples = 64;
-        x.altitude = h.altitude;
-        x.altitudeSwing = h.swing;
+        x.altitude = c.altitude;
+        x.altitudeSwing = c.swing;
+        x.bytesPerSample = c.bytes;
+        x.range = c.range;
         std::string why;
-        EXPECT_EQ(WriteSimulatedXtf(x, &why), h.written);
-        EXPECT_EQ(why.find("altitude") != std::string::npos, !h.written) << why;
+        EXPECT_EQ(WriteSimulatedXtf(x, &why), c.why == nullptr);
+        if (c.why != nullptr)
+            EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        else
+            EXPECT_EQ(why, "");
     }
 }
 
