@@ -276,3 +276,53 @@ TEST(SideScanDetector, ResetForgetsWhatIsOpenAndWhatIsHeld) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SideScanDetector, AnObjectMissingForSixPingsHasPassedOneMissingForFiveHasNot) {
+    // Six pings without a hit end an object: one lost for five pings and seen again is still
+    // the same one, one lost for six is a new one. The vehicle moves 0.3 m a ping, so the two
+    // stretches lie further apart along the track than the parts of one object that touch.
+    struct Case {
+        int missing; // pings
+        std::size_t proposals;
+    };
+    for (const Case c : {Case{5, 1}, Case{6, 2}}) {
+        SCOPED_TRACE(c.missing);
+        CSurvey survey;
+        Object before, after;
+        before.first = 60;
+        before.last = 66;
+        after.first = before.last + c.missing + 1;
+        after.last = after.first + 6;
+        survey.objects = {before, after};
+        CSideScanDetector detector;
+        const auto found = survey.Run(detector, 160);
+        ASSERT_EQ(found.size(), c.proposals);
+        int pings = 0;
+        for (const Detection& d : found) {
+            pings += d.pings;
+        }
+        EXPECT_GE(pings, 12);
+    }
+}
+
+TEST(SideScanDetector, ACompactEchoRunningToTheLinesEndIsProposedWithinTheLine) {
+    // A bright patch whose far edge lies past the last sample: its echo runs to the very last
+    // cell of each line.
+    CSurvey survey;
+    Object o;
+    o.ground = 100; // past the 98.9 m of ground the 100 m of slant reach
+    o.size = 2.0;   // from 98 m of ground: the line's last 0.85 m of slant
+    o.height = 0.02;
+    o.brightness = 3.0;
+    survey.objects.push_back(o);
+    CSideScanDetector detector;
+    const auto found = survey.Run(detector, 130);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_GT(found[0].slantRange, 99.1);
+    EXPECT_LE(found[0].slantRange, CSurvey::kRange);
+    EXPECT_LT(found[0].lineIndex, 2 * CSurvey::kSamples);
+}
+
+} // namespace
