@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 
 namespace detect {
@@ -66,11 +67,26 @@ struct Local {
     double lat0 = 0, lon0 = 0, perNorth = 1, perEast = 1;
 };
 
-struct PingPlace {
-    double north, east, heading, altitude;
-};
-
 } // namespace
+
+Passing PassingOf(std::span<const TrackPlace> track, double north, double east) {
+    Passing best;
+    double bestAlong = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < track.size(); ++k) {
+        const TrackPlace& p = track[k];
+        const double along = (north - p.north) * std::cos(p.heading) + (east - p.east) * std::sin(p.heading);
+        if (std::abs(along) < bestAlong) {
+            bestAlong = std::abs(along);
+            best.ping = k;
+            best.along = along;
+        }
+    }
+    if (!track.empty()) {
+        const TrackPlace& p = track[best.ping];
+        best.across = -(north - p.north) * std::sin(p.heading) + (east - p.east) * std::cos(p.heading);
+    }
+    return best;
+}
 
 double SeabedFigures::FalsePer500m() const {
     const double metres = 0.5 * (trackMetres[0] + trackMetres[1]);
@@ -93,7 +109,7 @@ TruthFigures RunTruth(const TruthRunOptions& o) {
     std::vector<std::uint8_t> payload(hf.PayloadSize());
     std::vector<std::uint8_t> line(2 * std::size_t{n});
     std::vector<Detection> detections;
-    std::vector<PingPlace> places;
+    std::vector<TrackPlace> places;
     std::vector<TrawlMark> marks;
     TruthFigures f;
     f.seabeds.resize(kKindCount);
@@ -162,20 +178,11 @@ TruthFigures RunTruth(const TruthRunOptions& o) {
         x.truth = t;
         local.Of(t.latitude, t.longitude, x.north, x.east);
         x.kind = KindAt(sea, x.north, x.east, marks);
-        double bestAlong = 1e9;
-        std::size_t at = 0;
-        for (std::size_t k = 0; k < places.size(); ++k) {
-            const PingPlace& p = places[k];
-            const double along =
-                (x.north - p.north) * std::cos(p.heading) + (x.east - p.east) * std::sin(p.heading);
-            if (std::abs(along) < bestAlong) {
-                bestAlong = std::abs(along);
-                at = k;
-            }
-        }
-        const PingPlace& p = places[at];
-        const double across =
-            -(x.north - p.north) * std::sin(p.heading) + (x.east - p.east) * std::cos(p.heading);
+        const Passing passing = PassingOf(places, x.north, x.east);
+        const std::size_t at = passing.ping;
+        const double bestAlong = std::abs(passing.along);
+        const double across = passing.across;
+        const TrackPlace& p = places[at];
         const double slant = std::hypot(across, p.altitude);
         if (t.height >= kMinHeight && bestAlong < 1.0 && static_cast<double>(at) > edge &&
             static_cast<double>(at) + edge < static_cast<double>(places.size()) && slant >= 0.1 * o.range &&

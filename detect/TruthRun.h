@@ -15,7 +15,9 @@
 
 #include "detect/SideScanDetector.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,6 +70,21 @@ struct TruthFigures {
 };
 
 TruthFigures RunTruth(const TruthRunOptions& options);
+
+// Where the vehicle was on one ping, in the simulator's local metres north and east; its heading
+// in radians clockwise from north.
+struct TrackPlace {
+    double north = 0, east = 0, heading = 0, altitude = 0;
+};
+
+// How the track passed a place on the seabed: the ping that had it most nearly abeam, and there
+// how far ahead of the vehicle it lay (m, behind below 0) and how far out (m, to starboard above
+// 0, to port below). Ping 0 when there are no pings.
+struct Passing {
+    std::size_t ping = 0;
+    double along = 0, across = 0;
+};
+Passing PassingOf(std::span<const TrackPlace> track, double north, double east);
 
 // The figures as a table, one row a seabed and the total.
 std::string FormatTruth(const TruthFigures& figures);

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
+#include <vector>
+
 namespace {
 
 TEST(DetectorTruth, FindsThePlacedTargetsOfTheFirstLineWithFewFalseProposals) {
@@ -32,6 +36,37 @@ TEST(DetectorTruth, FindsThePlacedTargetsOfTheFirstLineWithFewFalseProposals) {
         elsewhere += s.kind == "rock" ? 0 : s.falseProposals;
     }
     EXPECT_EQ(elsewhere, 0);
+}
+
+TEST(DetectorTruth, APlaceIsPassedAbeamOnTheNearestPingToTheSideItLiesOn) {
+    // A straight track of 100 pings a metre apart from the origin; each place lies a known
+    // distance along it and out to one side, in plain compass terms.
+    struct Case {
+        double heading; // degrees
+        double north, east;
+        std::size_t ping;
+        double along, across; // ahead, and to starboard
+    };
+    const double d = 50 / std::numbers::sqrt2; // 50 m north of the origin, seen along north-east
+    for (const Case c : {
+             Case{0, 40.3, 25, 40, 0.3, 25},     // east of a northbound track: starboard
+             Case{0, 40.6, -25, 41, -0.4, -25},  // west of it, nearer the next ping: port
+             Case{90, 25, 40.3, 40, 0.3, -25},   // north of an eastbound track: port
+             Case{180, -60.2, -25, 60, 0.2, 25}, // west of a southbound track: starboard
+             Case{45, 50, 0, 35, d - 35, -d},    // north-west of a north-eastbound track: port
+         }) {
+        SCOPED_TRACE(c.heading);
+        SCOPED_TRACE(c.east);
+        std::vector<detect::TrackPlace> track;
+        const double h = c.heading * std::numbers::pi / 180;
+        for (int k = 0; k < 100; ++k) {
+            track.push_back({k * std::cos(h), k * std::sin(h), h, 10});
+        }
+        const detect::Passing p = detect::PassingOf(track, c.north, c.east);
+        EXPECT_EQ(p.ping, c.ping);
+        EXPECT_NEAR(p.along, c.along, 1e-9);
+        EXPECT_NEAR(p.across, c.across, 1e-9);
+    }
 }
 
 } // namespace
