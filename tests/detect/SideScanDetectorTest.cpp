@@ -326,3 +326,48 @@ TEST(SideScanDetector, ACompactEchoRunningToTheLinesEndIsProposedWithinTheLine) 
 }
 
 } // namespace
+
+namespace {
+
+TEST(SideScanDetector, AGainStepDoesNotChangeHowSureAnObjectSeenSoonAfterIs) {
+    // The sonar's gain steps up or down across the whole line; an object comes into view two to
+    // three seconds later, while the running mean of each range cell still holds the old level.
+    // Every cell moves by the same factor, so the picture the detector searches, and with it
+    // the object's score, stays as it is without the step.
+    constexpr int kStep = 120;
+    const auto score = [](double gain, double ground) {
+        CSurvey survey;
+        Object o;
+        o.ground = ground;
+        o.first = kStep + 20;
+        o.last = kStep + 30;
+        survey.objects.push_back(o);
+        CSideScanDetector detector;
+        std::vector<Detection> out;
+        for (int p = 0; p < kStep + 40; ++p) {
+            survey.gain = p < kStep ? 1.0 : gain;
+            const auto line = survey.Line(p);
+            detector.AddLine(survey.Facts(p), std::span<const std::uint8_t>(line), out);
+        }
+        detector.Flush(out);
+        EXPECT_EQ(out.size(), 1u);
+        EXPECT_NEAR(out.empty() ? 0.0 : out[0].groundRange, ground, 1.0);
+        return out.empty() ? 0.0 : out[0].score;
+    };
+    const double grounds[] = {25, 40, 70};
+    double steady[3];
+    for (int k = 0; k < 3; ++k) {
+        steady[k] = score(1.0, grounds[k]);
+    }
+    for (const double gain : {1.5, 0.7}) {
+        SCOPED_TRACE(gain);
+        // Over the three ranges, as a single object's score varies a little with its speckle.
+        double ratio = 0;
+        for (int k = 0; k < 3; ++k) {
+            ratio += score(gain, grounds[k]) / steady[k] / 3;
+        }
+        EXPECT_GT(ratio, 0.9);
+    }
+}
+
+} // namespace
