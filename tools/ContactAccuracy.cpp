@@ -1,6 +1,8 @@
 // The contacts' accuracy over a longer survey than the test plays: the simulator's XTF survey
 // played through the console, each target's strongest highlight geo-referenced as a contact is,
 // against the simulator's truth. Prints every target and the median and worst errors.
+// Its h.sea column is the height the flat-seabed formula gives on the simulator's own seabed, relief
+// included: what a finder that reads the shadow perfectly would report.
 //
 //     QT_QPA_PLATFORM=offscreen build/dev/tools/vesk_contact_accuracy [pings] [seed] [altitude] [swing]
 //
@@ -79,8 +81,8 @@ int main(int argc, char** argv) {
                     image.scanLine(int(i))[k - k0] = contact_accuracy::SampleAt(*near[i], side, k);
             image.scaled(image.width() / 2, image.height() * 4)
                 .save(QStringLiteral("/tmp/target-%1.png").arg(target.id));
-            std::printf("dumped target %d: alt %.2f slant %.2f, %zu lines, %.4f m a sample\n", target.id, alt,
-                        slant, near.size(), f.SlantPerSample());
+            std::printf("dumped target %d: alt %.2f depth %.2f slant %.2f, %zu lines, %.4f m a sample\n",
+                        target.id, alt, f.nav->depth, slant, near.size(), f.SlantPerSample());
         }
     }
     std::vector<double> errors, heights;
@@ -96,8 +98,9 @@ int main(int argc, char** argv) {
     vesksim::LocalToGeographic(plan, 0, 0, lat0, lon0);
     vesksim::LocalToGeographic(plan, 1000, 0, latN, lonN);
     vesksim::LocalToGeographic(plan, 0, 1000, latE, lonE);
-    std::printf("%4s %-8s %6s %6s %6s %5s %6s %6s %6s %6s %6s %6s %6s %7s\n", "id", "kind", "length", "slant",
-                "share", "alt", "alt.t", "offset", "error", "allow", "height", "top", "grazed", "h.err%");
+    std::printf("%4s %-8s %6s %6s %6s %5s %6s %6s %6s %6s %6s %6s %6s %7s %6s\n", "id", "kind", "length",
+                "slant", "share", "alt", "alt.t", "offset", "error", "allow", "height", "top", "grazed",
+                "h.err%", "h.sea");
     for (const auto& target : truth) {
         const auto r = contact_accuracy::MeasureTarget(recorder.lines, target);
         if (!r.measured)
@@ -105,12 +108,38 @@ int main(int argc, char** argv) {
         const double north = (target.latitude / geo::kDegreesPerRadian - lat0) / (latN - lat0) * 1000;
         const double east = (target.longitude / geo::kDegreesPerRadian - lon0) / (lonE - lon0) * 1000;
         const auto& nav = *recorder.lines[r.line].facts.nav;
+        // What the flat-seabed formula gives on the simulator's own seabed, its relief (ripples,
+        // sand waves, rock) included: the line of sight from the sonar over the grazing point
+        // followed to where it meets the seabed.
+        double onSeabed = NAN;
+        if (std::isfinite(r.grazed) && target.kind != "wreck") {
+            const double vn = (nav.latitude / geo::kDegreesPerRadian - lat0) / (latN - lat0) * 1000;
+            const double ve = (nav.longitude / geo::kDegreesPerRadian - lon0) / (lonE - lon0) * 1000;
+            const double g = std::hypot(north - vn, east - ve);
+            const double un = (north - vn) / g, ue = (east - ve) / g;
+            const double rad = 0.5 * target.length;
+            const double u = rad * std::sqrt(std::max(0.0, 1 - std::pow(r.grazed / target.height, 2)));
+            const auto seabed = [&](double n, double e) {
+                return seafloor.Depth(n, e) - seafloor.Surface(n, e, seafloor.KindAt(n, e), {}).height;
+            };
+            const double pd = seabed(north, east) - r.grazed - nav.depth; // below the sonar
+            const double pg = g + u;
+            for (double d = pg; d < pg + 40; d += 0.005) {
+                const double below = pd * d / pg;
+                if (below >= seabed(vn + un * d, ve + ue * d) - nav.depth) {
+                    const double end = std::hypot(d, below), start = std::hypot(pg, pd);
+                    onSeabed = nav.altitude * (end - start) / end;
+                    break;
+                }
+            }
+        }
         const bool counted =
             contact_accuracy::IsCompactAndAlone(r, truth) && r.rangeShare >= 0.1 && r.rangeShare <= 0.9;
-        std::printf("%4d %-8s %6.2f %6.2f %6.2f %5.2f %6.2f %6.2f %6.3f %6.2f %6.3f %6.3f %6.3f %7.1f %s\n",
-                    target.id, target.kind.c_str(), target.length, r.slantRange, r.rangeShare, nav.altitude,
-                    seafloor.Depth(north, east) - nav.depth, r.highlightOffset, r.positionError, r.allowed,
-                    r.height, target.height, r.grazed, 100 * r.heightError, counted ? "counted" : "");
+        std::printf(
+            "%4d %-8s %6.2f %6.2f %6.2f %5.2f %6.2f %6.2f %6.3f %6.2f %6.3f %6.3f %6.3f %7.1f %6.3f %s\n",
+            target.id, target.kind.c_str(), target.length, r.slantRange, r.rangeShare, nav.altitude,
+            seafloor.Depth(north, east) - nav.depth, r.highlightOffset, r.positionError, r.allowed, r.height,
+            target.height, r.grazed, 100 * r.heightError, onSeabed, counted ? "counted" : "");
         if (!counted)
             continue;
         ++count;
