@@ -3,6 +3,9 @@
 
 #include "sim/XtfWriter.h"
 
+#include "SimTestSupport.h"
+#include "sim/SimulatedXtf.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -144,6 +147,63 @@ TEST(XtfWriter, AFileHoldsWhatIsWrittenAndAFullDeviceIsReported) {
     ASSERT_TRUE(full.Open("/dev/full"));
     full.WriteFileHeader({});
     EXPECT_FALSE(full.Close());
+}
+
+// The simulator's survey as a file: ping i stamped i / 10 s after 2024-03-01 12:00:00 UTC at ten
+// pings a second, at the height asked for; on each side the water column, then the first return at
+// the altitude, then the seabed, port stored far range first.
+TEST(XtfWriter, TheSimulatedSurveyIsStampedAtItsPingRateAndEachSideStartsAtTheAltitude) {
+    const simtest::CTempDir dir;
+    const std::filesystem::path file = dir.Path() / "survey.xtf";
+    vesksim::SimulatedXtfOptions options;
+    options.path = file.string();
+    options.pings = 24;
+    options.samples = 512;
+    options.altitude = 7;
+    options.altitudeSwing = 0;
+    std::string why;
+    ASSERT_TRUE(vesksim::WriteSimulatedXtf(options, &why)) << why;
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), {}};
+    constexpr std::size_t kPacket = 256 + 2 * (64 + 512); // a multiple of 64
+    ASSERT_EQ(b.size(), vesksim::xtf::kFileHeaderSize + 24 * kPacket);
+    const double perSample = 60.0 / 512;
+    for (std::size_t i = 0; i < 24; ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t ping = vesksim::xtf::kFileHeaderSize + i * kPacket;
+        EXPECT_EQ(At<std::uint16_t>(b, ping + 14), 2024);
+        EXPECT_EQ(b[ping + 16], 3);
+        EXPECT_EQ(b[ping + 17], 1);
+        EXPECT_EQ(b[ping + 18], 12);
+        EXPECT_EQ(b[ping + 19], 0);
+        EXPECT_EQ(b[ping + 20], i / 10);
+        EXPECT_NEAR(b[ping + 21], i % 10 * 10, 1);
+        const float altitude = At<float>(b, ping + 196);
+        // The seabed's relief, which the altitude keeping does not follow, moves it a little.
+        EXPECT_NEAR(altitude, 7.0, 0.6);
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side == 0 ? "port" : "starboard");
+            const std::size_t samples = ping + 256 + std::size_t(side) * (64 + 512) + 64;
+            // The k-th sample out from the vehicle.
+            const auto near = [&](std::size_t k) { return b[samples + (side == 0 ? 511 - k : k)]; };
+            const auto mean = [&](double from, double to) {
+                double sum = 0;
+                const auto k0 = std::size_t(from / perSample), k1 = std::size_t(to / perSample);
+                for (std::size_t k = k0; k < k1; ++k)
+                    sum += near(k);
+                return sum / double(k1 - k0);
+            };
+            // The seabed mid-grey (the level 1,600 / 16 the samples are brought to, give or take its
+            // backscatter), the water column between the vehicle and the seabed below it darker,
+            // and from the first return out as bright as the seabed farther out, give or take its
+            // speckle: a side stored the wrong way round would put the dim far range there.
+            const double water = mean(0, 0.7 * altitude), seabed = mean(20, 40);
+            EXPECT_GT(mean(altitude, 1.5 * altitude), 0.8 * seabed);
+            EXPECT_GT(seabed, 60);
+            EXPECT_LT(seabed, 160);
+            EXPECT_LT(water, 0.85 * seabed) << water << " in the water, " << seabed << " on the seabed";
+        }
+    }
 }
 
 } // namespace
