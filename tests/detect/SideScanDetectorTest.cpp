@@ -371,3 +371,36 @@ TEST(SideScanDetector, AGainStepDoesNotChangeHowSureAnObjectSeenSoonAfterIs) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SideScanDetector, AnObjectPassedIsProposedAfterItsHoldWhileSomethingApartIsStillInView) {
+    // A stone passed at ping 70 waits its few seconds for more of itself, then comes out, while
+    // a tall object 40 m further out is still in view the whole time: only what touches it
+    // keeps it waiting.
+    CSurvey survey;
+    Object stone, far;
+    stone.ground = 30;
+    stone.first = 60;
+    stone.last = 70;
+    far.ground = 70;
+    far.height = 2.5;
+    far.first = 60;
+    far.last = 100000;
+    survey.objects = {stone, far};
+    CSideScanDetector detector;
+    std::vector<Detection> out;
+    std::size_t waiting = 0;
+    for (int p = 0; p < 280; ++p) { // 21 s after the stone was last seen
+        const auto line = survey.Line(p);
+        detector.AddLine(survey.Facts(p), std::span<const std::uint8_t>(line), out);
+        if (p == 150) { // 8 s after: still waiting for more of itself
+            waiting = out.size();
+        }
+    }
+    EXPECT_EQ(waiting, 0u);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_NEAR(out[0].groundRange, stone.ground, 1.0);
+}
+
+} // namespace
