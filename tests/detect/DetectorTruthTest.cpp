@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,6 +38,52 @@ TEST(DetectorTruth, FindsThePlacedTargetsOfTheFirstLineWithFewFalseProposals) {
         elsewhere += s.kind == "rock" ? 0 : s.falseProposals;
     }
     EXPECT_EQ(elsewhere, 0);
+    // Every kind of seabed, in its fixed order, and the track over each adds up to the track:
+    // two minutes at the survey's 2 m/s, the same on both sides.
+    const char* kinds[] = {"sand", "ripples", "gravel", "rock", "mud", "trawl scars"};
+    ASSERT_EQ(f.seabeds.size(), std::size(kinds));
+    for (int side = 0; side < 2; ++side) {
+        double metres = 0;
+        for (std::size_t k = 0; k < f.seabeds.size(); ++k) {
+            EXPECT_EQ(f.seabeds[k].kind, kinds[k]);
+            metres += f.seabeds[k].trackMetres[side];
+        }
+        EXPECT_NEAR(metres, f.total.trackMetres[side], 1e-6);
+        EXPECT_NEAR(f.total.trackMetres[side], 2.0 * o.seconds, 0.1 * 2.0 * o.seconds);
+    }
+}
+
+TEST(DetectorTruth, TheTableGivesEachSeabedsFiguresAndTheRecallWithTargetsBeneathTheVehicle) {
+    detect::TruthFigures f;
+    detect::SeabedFigures sand;
+    sand.kind = "sand";
+    sand.targets = 4;
+    sand.found = 3;
+    sand.trueProposals = 3;
+    sand.falseProposals = 2; // over 500 m of track: one a side
+    sand.trackMetres[0] = sand.trackMetres[1] = 500;
+    sand.worstError = 0.5;
+    sand.worstErrorShare = 0.25;
+    f.seabeds = {sand};
+    f.total = sand;
+    f.total.kind = "all";
+    f.pings = 100;
+    f.medianError = 0.8;
+    f.wrecks = 1;
+    f.wreckProposals = 1;
+    f.mostOnAWreck = 1;
+    f.beneath = 2;
+    f.beneathFound = 1;
+    const std::string table = detect::FormatTruth(f);
+    SCOPED_TRACE(table);
+    EXPECT_NE(table.find("| sand | 4 | 3 | 75 % | 3 | 2 | 500 / 500 | 1.00 | 0.50 | 0.25 |\n"),
+              std::string::npos);
+    EXPECT_NE(table.find("| all | 4 | 3 | 75 % |"), std::string::npos);
+    EXPECT_NE(table.find("100 pings; median position error 0.80 m"), std::string::npos);
+    EXPECT_NE(table.find("1 proposals on 1 wrecks (at most 1 on one)"), std::string::npos);
+    // Three of four found beside the vehicle and one of the two beneath it: four of six.
+    EXPECT_NE(table.find("2 more beneath the vehicle"), std::string::npos);
+    EXPECT_NE(table.find("recall 4 of 6 (66 %)"), std::string::npos);
 }
 
 TEST(DetectorTruth, APlaceIsPassedAbeamOnTheNearestPingToTheSideItLiesOn) {
