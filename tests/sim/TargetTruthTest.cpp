@@ -273,40 +273,45 @@ TEST(TargetTruth, AFileThatCannotBeWrittenStopsBothTools) {
 }
 
 // A survey the writer cannot fly or write is refused with the reason: a height at or below the
-// seabed, or a swing that would take the vehicle there; a sample size, range or file it cannot
-// write. Heights above the seabed, however low, are flown.
+// seabed, or a swing that would take the vehicle there; a sample size, range, ping rate or file it
+// cannot write, or a device that fills up. Heights above the seabed, however low, are flown.
 TEST(TargetTruth, TheXtfSurveyWriterRefusesWhatItCannotWriteAndSaysWhy) {
     CTempDir dir;
     struct Case {
         double altitude, swing;
         std::uint16_t bytes;
-        double range;
-        const char* folder; // of the file written
+        double range, rate;
+        const char* folder; // of the file written, or a device
         const char* why;    // a word of the reason, or nullptr when it is written
     };
     for (const Case c : {
-             Case{7, 2, 1, 60, "", nullptr},
-             Case{7, 0, 1, 60, "", nullptr},
-             Case{0.5, 0.2, 1, 60, "", nullptr},
-             Case{0, 0, 1, 60, "", "altitude"},
-             Case{-3, 1, 1, 60, "", "altitude"},
-             Case{5, 5, 1, 60, "", "altitude"},
-             Case{5, 6, 1, 60, "", "altitude"},
-             Case{5, -1, 1, 60, "", "altitude"},
-             Case{7, 2, 3, 60, "", "bytes"},
-             Case{7, 2, 1, 0, "", "range"},
-             Case{7, 2, 1, 60, "no-such-folder/", "cannot create"},
+             Case{7, 2, 1, 60, 10, "", nullptr},
+             Case{7, 0, 1, 60, 10, "", nullptr},
+             Case{0.5, 0.2, 1, 60, 10, "", nullptr},
+             Case{0, 0, 1, 60, 10, "", "altitude"},
+             Case{-3, 1, 1, 60, 10, "", "altitude"},
+             Case{5, 5, 1, 60, 10, "", "altitude"},
+             Case{5, 6, 1, 60, 10, "", "altitude"},
+             Case{5, -1, 1, 60, 10, "", "altitude"},
+             Case{7, 2, 3, 60, 10, "", "bytes"},
+             Case{7, 2, 1, 0, 10, "", "range"},
+             Case{7, 2, 1, 60, 10, "no-such-folder/", "cannot create"},
+             Case{7, 2, 1, 60, 0, "", "rate"},
+             Case{7, 2, 1, 60, 10, "/dev/full", "failed"},
          }) {
         SCOPED_TRACE(testing::Message() << c.altitude << " +- " << c.swing << ", " << c.bytes << " bytes, "
-                                        << c.range << " m, " << c.folder);
+                                        << c.range << " m, " << c.rate << " Hz, " << c.folder);
+        if (c.folder[0] == '/' && !std::filesystem::exists(c.folder))
+            continue; // no such device here
         SimulatedXtfOptions x;
-        x.path = (dir.Path() / (std::string(c.folder) + "s.xtf")).string();
+        x.path = c.folder[0] == '/' ? c.folder : (dir.Path() / (std::string(c.folder) + "s.xtf")).string();
         x.pings = 3;
         x.samples = 64;
         x.altitude = c.altitude;
         x.altitudeSwing = c.swing;
         x.bytesPerSample = c.bytes;
         x.range = c.range;
+        x.pingRate = c.rate;
         std::string why;
         EXPECT_EQ(WriteSimulatedXtf(x, &why), c.why == nullptr);
         if (c.why != nullptr)

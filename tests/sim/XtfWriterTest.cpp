@@ -171,6 +171,7 @@ TEST(XtfWriter, TheSimulatedSurveyIsStampedAtItsPingRateAndEachSideStartsAtTheAl
     for (std::size_t i = 0; i < 24; ++i) {
         SCOPED_TRACE(i);
         const std::size_t ping = vesksim::xtf::kFileHeaderSize + i * kPacket;
+        EXPECT_EQ(At<std::uint32_t>(b, ping + 28), i + 1); // pings numbered from 1
         EXPECT_EQ(At<std::uint16_t>(b, ping + 14), 2024);
         EXPECT_EQ(b[ping + 16], 3);
         EXPECT_EQ(b[ping + 17], 1);
