@@ -228,48 +228,21 @@ BENCHMARK_CAPTURE(BM_Redraw, profiler, kProfiler);
 BENCHMARK_CAPTURE(BM_ThousandLinesRedrawEvery2, profiler, kProfiler)->Unit(benchmark::kMillisecond);
 
 // Prints AddLine against the memmove baseline of the same run once all benchmarks are done.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const double ns =
-                run.GetAdjustedCPUTime() * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
-            // With repetitions, the median of each.
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medianNs_[run.run_name.str()] = ns;
-            else if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                cpuNs_[run.benchmark_name()] = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() {
-        for (const auto& [name, ns] : medianNs_)
-            cpuNs_[name] = ns;
-        const auto without = cpuNs_.find("BM_WindowLineAndPaintWithContacts/0/iterations:3000");
-        const auto with = cpuNs_.find("BM_WindowLineAndPaintWithContacts/200/iterations:3000");
-        if (without != cpuNs_.end() && with != cpuNs_.end() && without->second > 0)
-            std::printf("side-scan window with 200 contacts / without = %.3f (target <= 1.10)\n",
-                        with->second / without->second);
-
-        for (const char* which : {"side_scan", "profiler"}) {
-            const auto line = cpuNs_.find(std::string("BM_AddLine/") + which);
-            const auto base = cpuNs_.find(std::string("BM_ScrollMemmove/") + which);
-            if (line != cpuNs_.end() && base != cpuNs_.end() && base->second > 0)
-                std::printf("%-10s AddLine / scroll memmove = %.2f (target <= 1.5)\n", which,
-                            line->second / base->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> cpuNs_;
-    std::map<std::string, double> medianNs_;
-};
+void PrintRatios(const CpuTimeReporter& times) {
+    CpuTimeReporter::PrintRatio("side-scan window with 200 contacts / without",
+                                times.Ns("BM_WindowLineAndPaintWithContacts/200/iterations:3000"),
+                                times.Ns("BM_WindowLineAndPaintWithContacts/0/iterations:3000"), 1.10);
+    for (const char* which : {"side_scan", "profiler"})
+        CpuTimeReporter::PrintRatio((std::string(which) + " AddLine / scroll memmove").c_str(),
+                                    times.Ns(std::string("BM_AddLine/") + which),
+                                    times.Ns(std::string("BM_ScrollMemmove/") + which), 1.5);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    RatioReporter reporter;
+    CpuTimeReporter reporter;
     const int status = RunQtBenchmarks(argc, argv, &reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     return status;
 }

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +37,19 @@ constexpr std::uint32_t kTenMinutes = 10 * 60 * kPingsPerSecond;
 struct Settings {
     QTemporaryDir dir;
     CConfigFile file{dir.path().toStdString() + "/"};
+};
+
+// The high-frequency side-scan window, 800 x 640, shown, with its settings file beside it.
+struct ShownWindow {
+    ShownWindow() {
+        settings.file.Record().hfWaterfall = WaterfallSettings{0, 0, 800, 640, 0, 0, 0};
+        settings.file.Save();
+        window.emplace(settings.file);
+        window->Create(nullptr);
+        window->ShowWindow(SW_SHOW);
+    }
+    Settings settings;
+    std::optional<CWaterfallDlg> window;
 };
 
 std::vector<std::vector<std::uint8_t>> MakeLines(std::uint32_t samples) {
@@ -61,12 +75,8 @@ geo::LineFacts Facts(std::uint64_t i) {
 enum class Readout { Off, Resting, Moving };
 
 void BM_SecondOfLines(benchmark::State& state, Readout readout) {
-    Settings settings;
-    settings.file.Record().hfWaterfall = WaterfallSettings{0, 0, 800, 640, 0, 0, 0};
-    settings.file.Save();
-    CWaterfallDlg window(settings.file);
-    window.Create(nullptr);
-    window.ShowWindow(SW_SHOW);
+    ShownWindow shown;
+    CWaterfallDlg& window = *shown.window;
     window.SetReadoutShown(readout != Readout::Off);
     QCoreApplication::processEvents();
     const auto lines = MakeLines(2 * kSamplesPerSide);
@@ -96,12 +106,8 @@ void BM_SecondOfLines(benchmark::State& state, Readout readout) {
 // One mouse move over a full picture and the paint it causes, lines standing still: what the
 // read-out adds to each line when the mouse moves with every line.
 void BM_MouseMove(benchmark::State& state) {
-    Settings settings;
-    settings.file.Record().hfWaterfall = WaterfallSettings{0, 0, 800, 640, 0, 0, 0};
-    settings.file.Save();
-    CWaterfallDlg window(settings.file);
-    window.Create(nullptr);
-    window.ShowWindow(SW_SHOW);
+    ShownWindow shown;
+    CWaterfallDlg& window = *shown.window;
     const auto lines = MakeLines(2 * kSamplesPerSide);
     for (std::uint64_t n = 0; n < 700; ++n)
         window.Update(lines[n % lines.size()].data(), 2 * kSamplesPerSide, Facts(n));
@@ -165,39 +171,25 @@ BENCHMARK_CAPTURE(BM_SecondOfLines, readout_resting, Readout::Resting)->Unit(ben
 BENCHMARK_CAPTURE(BM_SecondOfLines, readout_moving, Readout::Moving)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                cpu_[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime() / (run.time_unit == benchmark::kMillisecond ? 1.0 : 1000.0);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatios() const {
-        const auto off = cpu_.find("BM_SecondOfLines/readout_off");
-        for (const char* which : {"readout_resting", "readout_moving"}) {
-            const auto on = cpu_.find(std::string("BM_SecondOfLines/") + which);
-            if (off != cpu_.end() && on != cpu_.end() && off->second > 0)
-                std::printf("%-16s / readout_off = %.3f (target <= 1.10)\n", which, on->second / off->second);
-        }
-        // The same from the read-out's own cost, steadier on a shared machine than the
-        // difference of two whole seconds of lines.
-        const auto move = cpu_.find("BM_MouseMove");
-        if (off != cpu_.end() && move != cpu_.end() && off->second > 0)
-            std::printf("(readout_off + 30 moves) / readout_off = %.3f (target <= 1.10)\n",
-                        (off->second + kPingsPerSecond * move->second) / off->second);
-    }
-
-private:
-    std::map<std::string, double> cpu_;
-};
+void PrintRatios(const CpuTimeReporter& times) {
+    const double off = times.Ns("BM_SecondOfLines/readout_off");
+    CpuTimeReporter::PrintRatio("readout_resting  / readout_off", times.Ns("BM_SecondOfLines/readout_resting"),
+                                off, 1.10);
+    CpuTimeReporter::PrintRatio("readout_moving   / readout_off", times.Ns("BM_SecondOfLines/readout_moving"),
+                                off, 1.10);
+    // The same from the read-out's own cost, steadier on a shared machine than the difference of
+    // two whole seconds of lines.
+    const double move = times.Ns("BM_MouseMove");
+    if (move > 0)
+        CpuTimeReporter::PrintRatio("(readout_off + 30 moves) / readout_off", off + kPingsPerSecond * move, off,
+                                    1.10);
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    RatioReporter reporter;
+    CpuTimeReporter reporter;
     const int status = RunQtBenchmarks(argc, argv, &reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     return status;
 }
