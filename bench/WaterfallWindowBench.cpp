@@ -158,7 +158,8 @@ void BM_HistoryMemory(benchmark::State& state) {
         const long after = ResidentBytes();
         state.counters["process_MB"] = (after - before) / 1e6;
         state.counters["histories_MB"] =
-            (hf.Scrollback().MemoryBytes() + lf.Scrollback().MemoryBytes() + sbp.Scrollback().MemoryBytes()) / 1e6;
+            (hf.Scrollback().MemoryBytes() + lf.Scrollback().MemoryBytes() + sbp.Scrollback().MemoryBytes()) /
+            1e6;
         state.counters["minutes_kept"] = hf.Scrollback().Count() / (60.0 * kPingsPerSecond);
         hf.ReleaseImage();
         lf.ReleaseImage();
@@ -173,16 +174,16 @@ BENCHMARK(BM_HistoryMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 void PrintRatios(const CpuTimeReporter& times) {
     const double off = times.Ns("BM_SecondOfLines/readout_off");
-    CpuTimeReporter::PrintRatio("readout_resting  / readout_off", times.Ns("BM_SecondOfLines/readout_resting"),
-                                off, 1.10);
+    CpuTimeReporter::PrintRatio("readout_resting  / readout_off",
+                                times.Ns("BM_SecondOfLines/readout_resting"), off, 1.10);
     CpuTimeReporter::PrintRatio("readout_moving   / readout_off", times.Ns("BM_SecondOfLines/readout_moving"),
                                 off, 1.10);
     // The same from the read-out's own cost, steadier on a shared machine than the difference of
     // two whole seconds of lines.
     const double move = times.Ns("BM_MouseMove");
     if (move > 0)
-        CpuTimeReporter::PrintRatio("(readout_off + 30 moves) / readout_off", off + kPingsPerSecond * move, off,
-                                    1.10);
+        CpuTimeReporter::PrintRatio("(readout_off + 30 moves) / readout_off", off + kPingsPerSecond * move,
+                                    off, 1.10);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "playback/PlaybackPacer.h"
 #include "playback/ZorvFilePlayer.h"
 
+#include "DeliveredRecords.h"
 #include "XtfFixture.h"
 #include "resources/WindowMessages.h"
 #include "ruskel/RecordTime.h"
@@ -26,16 +27,6 @@ namespace {
 
 // 12:00:00 UTC on 1 May 2024 (day 122 of a leap year).
 constexpr std::int64_t kNoonMs = 1'714'564'800'000;
-
-struct Delivered {
-    std::vector<std::uint32_t> sequences;
-    static void Callback(void* context, const std::uint8_t* bytes, std::uint32_t length) {
-        ASSERT_GE(length, ruskel::kHeaderSize);
-        tagRECORDHEADERZORV header;
-        std::memcpy(&header, bytes, sizeof header);
-        static_cast<Delivered*>(context)->sequences.push_back(header.Sequence);
-    }
-};
 
 class RecordTimelineTest : public ::testing::Test {
 protected:
@@ -80,7 +71,7 @@ protected:
     }
     void OpenPlayer() {
         player_.SetNoticeWindow(&sink_);
-        player_.Setup(&delivered_, &Delivered::Callback);
+        player_.Setup(&delivered_, &DeliveredRecords::Callback);
         ASSERT_TRUE(player_.Open(path_));
     }
     int Notices() {
@@ -93,7 +84,7 @@ protected:
     std::vector<std::uint64_t> starts_;
     CPlaybackIndex index_;
     test_support::MessageSink sink_;
-    Delivered delivered_;
+    DeliveredRecords delivered_;
     CZorvFilePlayer player_;
 };
 

@@ -1,5 +1,6 @@
 #include "playback/ZorvFilePlayer.h"
 
+#include "DeliveredRecords.h"
 #include "XtfFixture.h"
 #include "resources/WindowMessages.h"
 #include "ruskel/ZorvEncode.h"
@@ -10,16 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Delivered {
-    std::vector<std::uint32_t> sequences;
-    static void Callback(void* context, const std::uint8_t* bytes, std::uint32_t length) {
-        ASSERT_GE(length, ruskel::kHeaderSize);
-        tagRECORDHEADERZORV header;
-        std::memcpy(&header, bytes, sizeof header);
-        static_cast<Delivered*>(context)->sequences.push_back(header.Sequence);
-    }
-};
 
 class ZorvFilePlayerTest : public ::testing::Test {
 protected:
@@ -36,7 +27,7 @@ protected:
         }
         ASSERT_TRUE(writer.Close());
         player_.SetNoticeWindow(&sink_);
-        player_.Setup(&delivered_, &Delivered::Callback);
+        player_.Setup(&delivered_, &DeliveredRecords::Callback);
         ASSERT_TRUE(player_.Open(path_));
     }
     int Notices() {
@@ -47,7 +38,7 @@ protected:
     playback_test::TempFiles files_;
     std::string path_;
     test_support::MessageSink sink_;
-    Delivered delivered_;
+    DeliveredRecords delivered_;
     CZorvFilePlayer player_;
 };
 
